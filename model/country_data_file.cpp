@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: MIT
+#include "country_data_file.h"
+
+#include "file_errors.h"
+#include "game_error.h"
+#include "messages.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+constexpr unsigned char end_of_data_mark = 26;
+constexpr unsigned char line_feed = 10;
+
+bool is_blank(unsigned char byte)
+{
+    return byte <= 32 && byte != end_of_data_mark;
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The file read through one fixed buffer, so that memory never grows with a line's length.
+class CountryFileReader {
+public:
+    CountryFileReader()
+    {
+        // Non-blocking, so that a FIFO of that name cannot hang the game at open or read.
+        fd_ = ::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0)
+            throw file_error(errno);
+    }
+    ~CountryFileReader()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CountryFileReader(const CountryFileReader&) = delete;
+    CountryFileReader& operator=(const CountryFileReader&) = delete;
+
+    void close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR)
+            throw file_error(errno);
+    }
+
+    // Consumes bytes up to and including the next line feed, or the next end-of-data mark.
+    void skip_line()
+    {
+        while (fill()) {
+            const unsigned char* start = buffer_ + position_;
+            const std::size_t available = length_ - position_;
+            const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, available));
+            const std::size_t span = feed != nullptr ? static_cast<std::size_t>(feed - start) : available;
+            const auto* mark = static_cast<const unsigned char*>(std::memchr(start, end_of_data_mark, span));
+            if (mark != nullptr) {
+                position_ += static_cast<std::size_t>(mark - start) + 1;
+                return;
+            }
+            if (feed != nullptr) {
+                position_ += span + 1;
+                return;
+            }
+            position_ = length_;
+        }
+    }
+
+    // The next number; 0 at the end of the file or on an end-of-data mark, which stays unread.
+    double read_number()
+    {
+        while (fill()) {
+            while (position_ < length_ && is_blank(buffer_[position_]))
+                ++position_;
+            if (position_ < length_)
+                break;
+        }
+        if (!fill() || buffer_[position_] == end_of_data_mark)
+            return 0.0;
+
+        char token[max_token_length];
+        std::size_t token_length = 0;
+        while (token_length < max_token_length && fill() && buffer_[position_] > 32) {
+            token[token_length++] = static_cast<char>(buffer_[position_]);
+            ++position_;
+        }
+        const std::optional<double> value = parse_number_token({token, token_length});
+        if (!value)
+            throw GameError(std::string(messages::invalid_numeric_input));
+        return *value;
+    }
+
+private:
+    // True while a byte is available at position_, reading the next block when needed.
+    bool fill()
+    {
+        if (position_ < length_)
+            return true;
+        if (at_end_)
+            return false;
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
+            if (count > 0) {
+                position_ = 0;
+                length_ = static_cast<std::size_t>(count);
+                return true;
+            }
+            if (count == 0) {
+                at_end_ = true;
+                return false;
+            }
+            if (errno != EINTR)
+                throw file_error(errno);
+        }
+    }
+
+    int fd_ = -1;
+    bool at_end_ = false;
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+    unsigned char buffer_[64 * 1024];
+};
+
+// Decimal exponent of the leading non-zero digit, used only to tell an overflow from an underflow.
+long long decimal_magnitude(std::string_view integer_digits, std::string_view fraction_digits,
+                            std::string_view exponent)
+{
+    long long leading = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < integer_digits.size() && !found; ++k) {
+        if (integer_digits[k] != '0') {
+            leading = static_cast<long long>(integer_digits.size() - 1 - k);
+            found = true;
+        }
+    }
+    for (std::size_t k = 0; k < fraction_digits.size() && !found; ++k) {
+        if (fraction_digits[k] != '0') {
+            leading = -static_cast<long long>(k + 1);
+            found = true;
+        }
+    }
+    long long power = 0;
+    bool negative = false;
+    std::size_t k = 0;
+    if (k < exponent.size() && (exponent[k] == '+' || exponent[k] == '-'))
+        negative = exponent[k++] == '-';
+    for (; k < exponent.size(); ++k)
+        power = std::min(power * 10 + (exponent[k] - '0'), 1'000'000LL);
+    return leading + (negative ? -power : power);
+}
+
+} // namespace
+
+std::optional<double> parse_number_token(std::string_view token)
+{
+    std::size_t i = 0;
+    const std::size_t n = token.size();
+    bool negative = false;
+    if (i < n && (token[i] == '+' || token[i] == '-'))
+        negative = token[i++] == '-';
+    const std::size_t number_start = i;
+    if (i == n)
+        return std::nullopt; // a sign alone, or nothing at all
+
+    const std::size_t integer_start = i;
+    while (i < n && is_digit(token[i]))
+        ++i;
+    const std::string_view integer_digits = token.substr(integer_start, i - integer_start);
+    std::string_view fraction_digits;
+    if (i < n && token[i] == '.') {
+        const std::size_t fraction_start = ++i;
+        while (i < n && is_digit(token[i]))
+            ++i;
+        fraction_digits = token.substr(fraction_start, i - fraction_start);
+    }
+    std::string_view exponent;
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        const std::size_t exponent_start = ++i;
+        if (i < n && (token[i] == '+' || token[i] == '-'))
+            ++i;
+        const std::size_t digits_start = i;
+        while (i < n && is_digit(token[i]))
+            ++i;
+        if (i == digits_start)
+            return std::nullopt;
+        exponent = token.substr(exponent_start, i - exponent_start);
+    }
+    if (i != n)
+        return std::nullopt;
+
+    const double zero = negative ? -0.0 : 0.0;
+    if (integer_digits.empty() && fraction_digits.empty())
+        return zero; // "." or "e5": both digit runs empty read as 0
+
+    // from_chars is locale-independent and correctly rounded; it takes no "+" sign.
+    double magnitude = 0.0;
+    const char* const first = token.data() + number_start;
+    const char* const last = token.data() + n;
+    const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
+            throw GameError(std::string(messages::fp_overflow));
+        return zero; // too small: the nearest double is zero
+    }
+    if (error != std::errc() || end != last)
+        return std::nullopt;
+    return negative ? -magnitude : magnitude;
+}
+
+void load_country_data(GameState& state)
+{
+    CountryFileReader reader;
+    for (int country = 1; country <= countries; ++country) {
+        reader.skip_line();
+        for (int figure = 1; figure <= figures_per_country; ++figure)
+            state.countries_datas[country][figure] = reader.read_number();
+        reader.skip_line();
+    }
+    reader.close();
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "game_state.h"
+#include "modal_window.h"
+#include "seed_source.h"
+#include "text_panel.h"
+
+namespace quorvane {
+
+// The one game of a run: its state, the panels it writes and the operations of the buttons.
+// Every operation runs to its end or raises GameError at its failing step; what it changed
+// before that step stays changed.
+class Game {
+public:
+    explicit Game(SeedSource seed_source = clock_seed);
+
+    // The five panels the operations write; until attached, output goes nowhere.
+    void attach_panels(const Panels& panels);
+
+    // Resets the game, reads "countries.txt", works out the capacities and allocates the holdings.
+    void start_new_game();
+    // Plays one year under the given mode and shows both world panels and the year.
+    void play_year(production_mode mode);
+    // Shows the player's (1 or 2) holding in the selected country in Memo7.
+    void show_player_holdings(int player);
+    // Shows the selected country's theoretical turnover in Memo5.
+    void show_country_view();
+    // Writes the credits into all five panels.
+    void show_credits();
+    // Works out the selected country's ten sector figures, writes "transmis.txt" and then
+    // shows the Repartitions window modally.
+    void export_sector_breakdown(breakdown_variant variant, ModalWindow& repartitions);
+
+    GameState state;
+
+private:
+    TextPanel& memo1() const { return *panels_.Memo1; }
+    TextPanel& memo2() const { return *panels_.Memo2; }
+    TextPanel& memo5() const { return *panels_.Memo5; }
+    TextPanel& memo6() const { return *panels_.Memo6; }
+    TextPanel& memo7() const { return *panels_.Memo7; }
+
+    SeedSource seed_source_;
+    Panels panels_;
+};
+
+} // namespace quorvane

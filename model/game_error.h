@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quorvane {
+
+// The one failure type of the game: it carries the French message shown in the failure box,
+// without the closing full stop, which the box adds.
+class GameError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace quorvane

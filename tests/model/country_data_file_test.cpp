@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+#include "child_process.h"
+#include "country_data_file.h"
+#include "country_file_fixture.h"
+#include "game_error.h"
+#include "messages.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace quorvane;
+
+namespace {
+
+constexpr double untouched = -12345.0;
+
+// A state whose figures all hold a marker, so that a load shows what it replaced.
+GameState marked_state()
+{
+    GameState s;
+    for (auto& record : s.countries_datas)
+        record.fill(untouched);
+    return s;
+}
+
+std::string twelve(int first)
+{
+    std::string line;
+    for (int k = 0; k < 12; ++k)
+        line += std::to_string(first + k) + (k < 11 ? " " : "");
+    return line;
+}
+
+// Fifty records, country i holding 100 i + 1 .. 100 i + 12, with line end `eol`.
+std::string numbered_file(const std::string& eol = "\n")
+{
+    std::string text;
+    for (int i = 1; i <= countries; ++i)
+        text += "Pays" + eol + twelve(100 * i + 1) + eol;
+    return text;
+}
+
+void expect_numbered(const GameState& s, int from_country, int to_country)
+{
+    for (int i = from_country; i <= to_country; ++i)
+        for (int k = 1; k <= 12; ++k)
+            ASSERT_EQ(s.countries_datas[i][k], 100 * i + k) << "country " << i << " figure " << k;
+}
+
+std::string load_failure(GameState& s)
+{
+    try {
+        load_country_data(s);
+    } catch (const GameError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class CountryDataFile : public ::testing::Test {
+protected:
+    ScratchDirectory dir;
+    GameState state = marked_state();
+};
+
+TEST_F(CountryDataFile, readsFiftyRecordsInOrderWithLfOrCrLf)
+{
+    for (const char* eol : {"\n", "\r\n"}) {
+        dir.write("countries.txt", numbered_file(eol));
+        load_country_data(state);
+        expect_numbered(state, 1, 50);
+    }
+}
+
+TEST_F(CountryDataFile, shortFilesReadMissingFiguresAsZero)
+{
+    std::string forty_nine;
+    for (int i = 1; i <= 49; ++i)
+        forty_nine += "Pays\n" + twelve(100 * i + 1) + "\n";
+    dir.write("countries.txt", forty_nine);
+    load_country_data(state);
+    expect_numbered(state, 1, 49);
+    for (int k = 1; k <= 12; ++k)
+        EXPECT_EQ(state.countries_datas[50][k], 0.0);
+
+    dir.write("countries.txt", "");
+    load_country_data(state);
+    for (const auto& record : state.countries_datas)
+        for (double figure : record)
+            EXPECT_EQ(figure, 0.0);
+}
+
+TEST_F(CountryDataFile, numbersMaySpreadOverLinesAndTailsAreIgnored)
+{
+    std::string text;
+    for (int i = 1; i <= countries; ++i) {
+        const int f = 100 * i + 1;
+        text += "12345 6 7\n"; // a name line of digits is still a name line
+        text += std::to_string(f) + "\t" + std::to_string(f + 1) + " " + std::to_string(f + 2) + " " +
+                std::to_string(f + 3) + "\n";
+        text += "\n\n   " + std::to_string(f + 4) + " " + std::to_string(f + 5) + " " + std::to_string(f + 6) + " " +
+                std::to_string(f + 7) + "\n";
+        text += std::to_string(f + 8) + " " + std::to_string(f + 9) + " " + std::to_string(f + 10) + " " +
+                std::to_string(f + 11) + "  remarque : 1,5 n'est pas lu\n";
+    }
+    text += "Record 51\nnot even numbers here\n";
+    dir.write("countries.txt", text);
+    load_country_data(state);
+    expect_numbered(state, 1, 50);
+}
+
+TEST_F(CountryDataFile, crOnlyLineEndsMakeOneNameLineThatSwallowsTheFile)
+{
+    dir.write("countries.txt", numbered_file("\r"));
+    load_country_data(state);
+    for (const auto& record : state.countries_datas)
+        for (double figure : record)
+            EXPECT_EQ(figure, 0.0);
+}
+
+TEST_F(CountryDataFile, endOfDataMarkEndsTheRecordsNumbersThenReadingGoesOn)
+{
+    // Record 1 stops after three numbers; the mark is stepped over and "Pays 2" follows it.
+    std::string text = "Pays 1\n101 102 103\x1A" "Pays 2\n" + twelve(201) + "\n";
+    for (int i = 3; i <= countries; ++i)
+        text += "Pays\n" + twelve(100 * i + 1) + "\n";
+    dir.write("countries.txt", text);
+    load_country_data(state);
+    EXPECT_EQ(state.countries_datas[1][3], 103);
+    for (int k = 4; k <= 12; ++k)
+        EXPECT_EQ(state.countries_datas[1][k], 0.0);
+    expect_numbered(state, 2, 50);
+}
+
+TEST_F(CountryDataFile, endOfDataMarkInANameLineEndsIt)
+{
+    std::string text = "Pa\x1Ays 1 is not read as numbers\n";
+    // The name line ends right after the mark, so the rest of that line is the first number.
+    dir.write("countries.txt", text);
+    EXPECT_EQ(load_failure(state), messages::invalid_numeric_input);
+}
+
+TEST_F(CountryDataFile, aSeventyDigitTokenIsTwoNumbers)
+{
+    const std::string sixty_four(64, '1');
+    std::string text = "Pays 1\n" + sixty_four + "222222 3 4 5 6 7 8 9 10 11 12\n";
+    dir.write("countries.txt", text);
+    load_country_data(state);
+    EXPECT_EQ(state.countries_datas[1][1], std::stod(sixty_four));
+    EXPECT_EQ(state.countries_datas[1][2], 222222);
+    EXPECT_EQ(state.countries_datas[1][3], 3);
+    EXPECT_EQ(state.countries_datas[1][12], 12);
+}
+
+TEST_F(CountryDataFile, aByteOrderMarkFallsInTheFirstNameLine)
+{
+    dir.write("countries.txt", "\xEF\xBB\xBF" + numbered_file());
+    load_country_data(state);
+    expect_numbered(state, 1, 50);
+}
+
+TEST_F(CountryDataFile, aVeryLongNameLineIsReadInFixedMemory)
+{
+    dir.write("countries.txt", std::string(3'000'000, 'x') + "\n" + numbered_file().substr(5));
+    load_country_data(state);
+    expect_numbered(state, 1, 50);
+}
+
+struct MalformedCase {
+    const char* what;
+    std::string text;
+    int country; // the record being read when the failure comes
+    int figure;
+};
+
+std::string numbered_records(int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += "Pays\n" + twelve(100 * i + 1) + "\n";
+    return text;
+}
+
+std::ostream& operator<<(std::ostream& out, const MalformedCase& c)
+{
+    return out << c.what;
+}
+
+class MalformedFile : public CountryDataFile, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(MalformedFile, failsAndKeepsWhatCameAfterTheFailingEntry)
+{
+    const MalformedCase& c = GetParam();
+    dir.write("countries.txt", c.text);
+    EXPECT_EQ(load_failure(state), messages::invalid_numeric_input);
+    expect_numbered(state, 1, c.country - 1);
+    for (int k = 1; k < c.figure; ++k)
+        EXPECT_EQ(state.countries_datas[c.country][k], 100 * c.country + k) << "figure " << k;
+    for (int k = c.figure + 1; k <= 12; ++k)
+        EXPECT_EQ(state.countries_datas[c.country][k], untouched);
+    for (int i = c.country + 1; i <= countries; ++i)
+        for (int k = 1; k <= 12; ++k)
+            ASSERT_EQ(state.countries_datas[i][k], untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedFile,
+    ::testing::Values(
+        // Eleven numbers: the next record's name line stands where the twelfth should.
+        MalformedCase{"elevenNumbers", numbered_records(2) + "Pays\n301 302 303 304 305 306 307 308 309 310 311\nItalie\n",
+                      3, 12},
+        MalformedCase{"emptyLineBetweenRecords", numbered_records(1) + "\nItalie\n201 202\n", 2, 1},
+        MalformedCase{"decimalComma", numbered_records(4) + "Pays\n501 502 503,5\n", 5, 3},
+        MalformedCase{"noBreakSpaceJoinedToDigits", "Pays\n101 102\xA0 103\n", 1, 2}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CountryDataFile, tooLargeANumberOverflows)
+{
+    dir.write("countries.txt", numbered_records(1) + "Pays\n201 1e400\n");
+    EXPECT_EQ(load_failure(state), messages::fp_overflow);
+    expect_numbered(state, 1, 1);
+    EXPECT_EQ(state.countries_datas[2][1], 201);
+    EXPECT_EQ(state.countries_datas[2][3], untouched);
+}
+
+TEST_F(CountryDataFile, missingFileLeavesTheFiguresAsTheyWere)
+{
+    EXPECT_EQ(load_failure(state), messages::file_not_found);
+    for (const auto& record : state.countries_datas)
+        for (double figure : record)
+            EXPECT_EQ(figure, untouched);
+}
+
+TEST_F(CountryDataFile, otherSystemErrorsGiveTheirNumber)
+{
+    std::filesystem::create_directory(dir.path() / "countries.txt");
+    EXPECT_EQ(load_failure(state), "Erreur E/S 21"); // EISDIR, from the first read
+}
+
+TEST_F(CountryDataFile, aLaterLoadReadsTheFileAfreshFromItsBeginning)
+{
+    dir.write("countries.txt", "Pays\n1 2 x\n");
+    EXPECT_EQ(load_failure(state), messages::invalid_numeric_input);
+    dir.write("countries.txt", numbered_file());
+    load_country_data(state);
+    expect_numbered(state, 1, 50);
+}
+
+TEST_F(CountryDataFile, refusedAccessIsReported)
+{
+    dir.write("countries.txt", numbered_file());
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir.path() / "countries.txt").c_str(), 0200), 0);
+    const int result = run_in_child([] {
+        if (!drop_privileges())
+            return 2;
+        GameState s = marked_state();
+        return load_failure(s) == messages::access_denied && s.countries_datas[1][1] == untouched ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(CountryDataFile, tooManyOpenFilesIsReported)
+{
+    dir.write("countries.txt", numbered_file());
+    const int result = run_in_child([] {
+        if (!limit_open_files(8))
+            return 2;
+        while (::open("/dev/null", O_RDONLY) >= 0) {
+        }
+        GameState s;
+        return load_failure(s) == messages::too_many_open_files ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+
+} // namespace

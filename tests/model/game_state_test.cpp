@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "game.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+TEST(GameState, everythingStartsAtZeroFalseOrEmpty)
+{
+    const GameState s;
+    EXPECT_EQ(s.country_mouse, 0);
+    EXPECT_FALSE(s.action1 || s.action2 || s.action3 || s.action4);
+    EXPECT_EQ(s.invest, 0);
+    EXPECT_EQ(s.world_bits, 0);
+    EXPECT_EQ(s.year, 0);
+    EXPECT_EQ(s.capacity_total, 0.0);
+    for (double v : {s.productivity_1, s.active_pct_1, s.productivity_2, s.active_pct_2, s.world_output_1,
+                     s.world_output_2})
+        EXPECT_EQ(v, 0.0);
+    for (int i = 1; i <= countries; ++i) {
+        EXPECT_TRUE(s.country_names[i].empty());
+        EXPECT_EQ(s.country_capacity[i], 0.0);
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(s.country_estimated[p][i], 0);
+        for (int k = 1; k <= figures_per_country; ++k)
+            EXPECT_EQ(s.countries_datas[i][k], 0.0);
+    }
+    for (int j = 1; j <= sectors; ++j) {
+        EXPECT_EQ(s.sector_weights[j], SectorWeight{});
+        EXPECT_EQ(s.sector_breakdown[j], 0.0);
+    }
+}
+
+TEST(GameTables, countryTableHasTheMenuOrder)
+{
+    EXPECT_EQ(country_table[1], "Ghana");
+    EXPECT_EQ(country_table[18], "Bresil");
+    EXPECT_EQ(country_table[30], "Iran");
+    EXPECT_EQ(country_table[40], "Grande Bretagne");
+    EXPECT_EQ(country_table[50], "Laos");
+}
+
+TEST(GameTables, everySectorWeightRowSumsToAHundred)
+{
+    for (int j = 1; j <= sectors; ++j)
+        EXPECT_EQ(sector_weight_table[j].col1_share + sector_weight_table[j].col2_share, 100) << "sector " << j;
+    EXPECT_EQ(sector_weight_table[4], (SectorWeight{5, 95}));
+    EXPECT_EQ(sector_weight_table[9], (SectorWeight{0, 100}));
+}
