@@ -21,17 +21,19 @@ double store_double(long double value)
 
 std::int64_t round_to_int64(long double value)
 {
-    if (std::isnan(value))
-        throw GameError(std::string(messages::fp_invalid_operation));
-    // floor and the difference are exact in long double, so the tie is seen exactly.
-    long double rounded = std::floor(value);
-    const long double fraction = value - rounded;
-    if (fraction > 0.5L || (fraction == 0.5L && std::fmod(rounded, 2.0L) != 0.0L))
-        rounded += 1.0L;
     constexpr long double two_to_63 = 9223372036854775808.0L;
-    if (!(rounded >= -two_to_63 && rounded < two_to_63))
+    const long double floor = std::floor(value);
+    if (!(floor >= -two_to_63 && floor < two_to_63)) // NaN fails both comparisons
         throw GameError(std::string(messages::fp_invalid_operation));
-    return static_cast<std::int64_t>(rounded);
+    std::int64_t rounded = static_cast<std::int64_t>(floor);
+    // The fraction is exact in long double, so a tie is seen exactly.
+    const long double fraction = value - floor;
+    if (fraction > 0.5L || (fraction == 0.5L && (rounded & 1) != 0)) {
+        if (rounded == std::numeric_limits<std::int64_t>::max())
+            throw GameError(std::string(messages::fp_invalid_operation));
+        ++rounded;
+    }
+    return rounded;
 }
 
 long double checked_divide(long double dividend, long double divisor)

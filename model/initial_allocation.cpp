@@ -21,99 +21,43 @@ constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
     throw GameError(std::string(messages::capacities_beyond_limits));
 }
 
+std::int64_t truncated_floor(double value)
+{
+    const auto truncated = static_cast<std::int64_t>(value);
+    return static_cast<double>(truncated) > value ? truncated - 1 : truncated;
+}
+
 // What the allocation needs to know of one country, worked out once: holdings are integers,
-// so "combined < capacity" is "combined <= largest_with_room" and "combined > capacity" is
-// "combined > floor", which keeps the cycle in integer arithmetic.
+// so "combined < capacity" is "combined <= largest_with_room", "combined > capacity" is
+// "combined > floor", and the rounding of capacity - other is floor - other plus what the
+// capacity's fraction adds. The cycle then stays in integer arithmetic.
 struct Country {
-    double capacity = 0;
     std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
     std::int64_t floor = 0;
-};
+    enum class Fraction : std::uint8_t { below_half, half, above_half } fraction = Fraction::below_half;
 
-class Allocation {
-public:
-    Allocation(GameState& state, RandomGenerator& generator)
-        : state_(state), h1_(state.country_estimated[1]), h2_(state.country_estimated[2]),
-          invest_(state.invest), generator_(generator)
+    Country() = default;
+    explicit Country(double capacity)
     {
-        for (int i = 1; i <= countries; ++i) {
-            const long double capacity = state.country_capacity[i];
-            const long double floor = std::floor(capacity);
-            country_[i] = {state.country_capacity[i],
-                           static_cast<std::int64_t>(floor == capacity ? floor - 1 : floor),
-                           static_cast<std::int64_t>(floor)};
-            total_ += std::int64_t{h1_[i]} + h2_[i];
-            refresh(i);
-        }
+        // Truncation then a correction is exact for doubles and avoids a slow x87 floor.
+        constexpr double int64_range = 9.2e18;
+        const long double whole = capacity > -int64_range && capacity < int64_range
+                                      ? static_cast<long double>(truncated_floor(capacity))
+                                      : std::floor(static_cast<long double>(capacity));
+        floor = static_cast<std::int64_t>(whole);
+        largest_with_room = whole == capacity ? floor - 1 : floor;
+        const long double part = capacity - whole;
+        fraction = part < 0.5L ? Fraction::below_half : part == 0.5L ? Fraction::half : Fraction::above_half;
     }
 
-    AllocationEnd run(std::int32_t target)
+    // The rounding, ties to even, of capacity - other.
+    std::int64_t rounded_room(std::int32_t other) const
     {
-        if (total_ < target && live_ == 0)
-            return AllocationEnd::nothing_can_change;
-        for (;;) {
-            if (!step(h1_, h2_))
-                return AllocationEnd::no_room_left;
-            if (!step(h2_, h1_))
-                return AllocationEnd::no_room_left;
-            if (total_ >= target)
-                return AllocationEnd::target_reached;
-            // The test can only hold later if some holding can still change.
-            if (live_ == 0)
-                return AllocationEnd::nothing_can_change;
-        }
+        const std::int64_t base = floor - other;
+        if (fraction == Fraction::above_half || (fraction == Fraction::half && (base & 1) != 0))
+            return base + 1;
+        return base;
     }
-
-private:
-    using Row = OneBased<std::int32_t, countries>;
-
-    static std::uint64_t bit(int country) { return std::uint64_t{1} << (country - 1); }
-
-    // One player's step: draw a country, move on to the first with room, grow the holding there.
-    bool step(Row& mine, const Row& other)
-    {
-        const int drawn = generator_.draw_country();
-        state_.country_mouse = drawn;
-        if (room_ == 0)
-            return false; // the search would go round the 50 countries for ever
-        const std::uint64_t from_drawn = room_ >> (drawn - 1);
-        const int c = from_drawn != 0 ? drawn + std::countr_zero(from_drawn) : 1 + std::countr_zero(room_);
-        state_.country_mouse = c;
-        const std::int32_t before = mine[c];
-        mine[c] = stepped(before, other[c], country_[c]);
-        total_ += mine[c] - before;
-        refresh(c);
-        return true;
-    }
-
-    // The holding after a step: invest more, topped back to the rounded room when over capacity.
-    std::int32_t stepped(std::int32_t mine, std::int32_t other, const Country& country) const
-    {
-        const std::int64_t grown = std::int64_t{mine} + invest_;
-        if (grown + other <= country.floor)
-            return static_cast<std::int32_t>(grown);
-        return static_cast<std::int32_t>(round_to_int64(static_cast<long double>(country.capacity) - other));
-    }
-
-    void refresh(int c)
-    {
-        const std::int64_t combined = std::int64_t{h1_[c]} + h2_[c];
-        const bool room = combined <= country_[c].largest_with_room;
-        const bool live = room && (stepped(h1_[c], h2_[c], country_[c]) != h1_[c] ||
-                                   stepped(h2_[c], h1_[c], country_[c]) != h2_[c]);
-        room_ = room ? room_ | bit(c) : room_ & ~bit(c);
-        live_ = live ? live_ | bit(c) : live_ & ~bit(c);
-    }
-
-    GameState& state_;
-    Row& h1_;
-    Row& h2_;
-    const std::int32_t invest_;
-    RandomGenerator& generator_;
-    OneBased<Country, countries> country_{};
-    std::int64_t total_ = 0;
-    std::uint64_t room_ = 0; // countries with room, bit i-1 for country i
-    std::uint64_t live_ = 0; // countries with room where some player's step would change a holding
 };
 
 } // namespace
@@ -140,7 +84,82 @@ std::int32_t allocation_target(const GameState& state)
 
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator)
 {
-    return Allocation(state, generator).run(target);
+    using Row = OneBased<std::int32_t, countries>;
+    Row& h1 = state.country_estimated[1];
+    Row& h2 = state.country_estimated[2];
+    const std::int32_t invest = state.invest;
+    // Everything the cycle touches lives in locals, so that it stays in registers.
+    OneBased<Country, countries> country{};
+    std::uint64_t room = 0; // countries with room, bit i-1 for country i
+    std::uint64_t live = 0; // countries with room where some player's step would change a holding
+    std::int64_t total = 0;
+    RandomGenerator draws = generator;
+    int mouse = state.country_mouse;
+
+    auto bit = [](int c) { return std::uint64_t{1} << (c - 1); };
+    // The holding after a step: invest more, topped back to the rounded room when over capacity.
+    auto stepped = [invest](std::int32_t mine, std::int32_t other, const Country& at) {
+        const std::int64_t grown = std::int64_t{mine} + invest;
+        return static_cast<std::int32_t>(grown + other <= at.floor ? grown : at.rounded_room(other));
+    };
+    auto refresh = [&](int c) {
+        const std::int32_t a = h1[c];
+        const std::int32_t b = h2[c];
+        const bool has_room = std::int64_t{a} + b <= country[c].largest_with_room;
+        const bool can_change = has_room && (stepped(a, b, country[c]) != a || stepped(b, a, country[c]) != b);
+        room = has_room ? room | bit(c) : room & ~bit(c);
+        live = can_change ? live | bit(c) : live & ~bit(c);
+    };
+    // One player's step: draw a country, move on to the first with room, grow the holding there.
+    auto step = [&](Row& mine, const Row& other) {
+        const int drawn = draws.draw_country();
+        if (room == 0) {
+            mouse = drawn;
+            return false; // the search would go round the 50 countries for ever
+        }
+        const std::uint64_t from_drawn = room >> (drawn - 1);
+        const int c = from_drawn != 0 ? drawn + std::countr_zero(from_drawn) : 1 + std::countr_zero(room);
+        mouse = c;
+        const std::int32_t before = mine[c];
+        const std::int32_t beside = other[c];
+        const Country& at = country[c];
+        const std::int64_t grown = std::int64_t{before} + invest;
+        // Far from capacity the country keeps room and both players' next steps still grow
+        // it; holdings only grow, so its bits are already set.
+        if (grown + beside + invest <= at.floor) {
+            mine[c] = static_cast<std::int32_t>(grown);
+            total += invest;
+            return true;
+        }
+        const std::int32_t after = stepped(before, beside, at);
+        mine[c] = after;
+        total += after - before;
+        refresh(c);
+        return true;
+    };
+    auto allocate = [&] {
+        if (total < target && live == 0)
+            return AllocationEnd::nothing_can_change;
+        for (;;) {
+            if (!step(h1, h2) || !step(h2, h1))
+                return AllocationEnd::no_room_left;
+            if (total >= target)
+                return AllocationEnd::target_reached;
+            // The test can only hold later if some holding can still change.
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+        }
+    };
+
+    for (int i = 1; i <= countries; ++i) {
+        country[i] = Country(state.country_capacity[i]);
+        total += std::int64_t{h1[i]} + h2[i];
+        refresh(i);
+    }
+    const AllocationEnd end = allocate();
+    generator = draws;
+    state.country_mouse = mouse;
+    return end;
 }
 
 } // namespace quorvane
