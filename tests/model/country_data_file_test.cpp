@@ -268,6 +268,13 @@ TEST_F(CountryDataFile, tooManyOpenFilesIsReported)
 {
     dir.write("countries.txt", numbered_file());
     const int result = run_in_child([] {
+        // The sanitizers open files of their own the first time a failure is raised.
+        try {
+            throw GameError("warm-up");
+        } catch (const GameError& e) {
+            if (e.what()[0] == '\0')
+                return 3;
+        }
         if (!limit_open_files(8))
             return 2;
         while (::open("/dev/null", O_RDONLY) >= 0) {

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "extended_math.h"
+#include "file_errors.h"
+#include "game.h"
+#include "messages.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace quorvane {
+
+namespace {
+
+constexpr const char* breakdown_file_name = "transmis.txt";
+
+// The divisor of each sector's own figure in the ratio breakdown.
+constexpr OneBased<int, sectors> ratio_divisors = [] {
+    OneBased<int, sectors> table;
+    constexpr int divisors[sectors] = {6, 6, 2, 1, 6, 6, 6, 2, 1, 6};
+    for (int j = 1; j <= sectors; ++j)
+        table[j] = divisors[j - 1];
+    return table;
+}();
+
+// Stored one sector at a time, so an overflow leaves the earlier sectors new and the rest old.
+void compute_weighted(GameState& state, int country)
+{
+    const auto& d = state.countries_datas[country];
+    for (int j = 1; j <= sectors; ++j) {
+        const long double col1 = state.sector_weights[j].col1_share;
+        const long double col2 = state.sector_weights[j].col2_share;
+        const long double from_figure_1 = col1 * d[1] * d[j + 2] * 0.0001L;
+        const long double from_figure_2 = (d[2] / 50.0L * col2) * d[j + 2] * 0.0001L;
+        state.sector_breakdown[j] = store_double(from_figure_1 + from_figure_2);
+    }
+}
+
+void compute_ratio(GameState& state, int country)
+{
+    const auto& d = state.countries_datas[country];
+    for (int j = 1; j <= sectors; ++j)
+        state.sector_breakdown[j] = store_double(d[j + 2] / static_cast<long double>(ratio_divisors[j]));
+}
+
+// All ten lines are formed before the file is touched, so a figure that cannot be rounded
+// leaves any earlier file as it was.
+std::string breakdown_text(const OneBased<double, sectors>& figures)
+{
+    std::string text;
+    for (const double figure : figures)
+        text += integer_text(round_to_int64(figure)) + "\r\n";
+    return text;
+}
+
+// Creates the file, replacing any of that name, and writes the bytes whole; the descriptor is
+// released before any failure is raised.
+void write_file(const char* name, const std::string& bytes)
+{
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw file_error(errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error_number = errno;
+            ::close(fd);
+            throw file_error(error_number);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    // Linux releases the descriptor even when close fails, so it is never retried.
+    if (::close(fd) != 0)
+        throw file_error(errno);
+}
+
+} // namespace
+
+void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repartitions)
+{
+    const std::int32_t c = state.country_mouse;
+    if (!is_country_index(c))
+        throw GameError(std::string(messages::export_needs_country));
+
+    if (variant == breakdown_variant::weighted_breakdown)
+        compute_weighted(state, c);
+    else
+        compute_ratio(state, c);
+
+    write_file(breakdown_file_name, breakdown_text(state.sector_breakdown));
+    repartitions.show_modal();
+}
+
+} // namespace quorvane

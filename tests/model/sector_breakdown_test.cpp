@@ -1,0 +1,431 @@
+// SPDX-License-Identifier: MIT
+#include "child_process.h"
+#include "game.h"
+#include "game_error.h"
+#include "messages.h"
+#include "modal_window.h"
+#include "new_game_like_state.h"
+#include "scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using quorvane::breakdown_variant;
+using quorvane::Game;
+using quorvane::GameError;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr breakdown_variant weighted = breakdown_variant::weighted_breakdown;
+constexpr breakdown_variant ratio = breakdown_variant::ratio_breakdown;
+const fs::path file_name = "transmis.txt";
+
+// The Repartitions window as the export sees it: it notes, when it is shown, what the file
+// holds on disk and whether any descriptor of this process still has it open.
+class CountingWindow final : public quorvane::ModalWindow {
+public:
+    explicit CountingWindow(const ScratchDirectory& scratch) : scratch_(scratch) {}
+
+    void show_modal() override
+    {
+        ++calls;
+        file_at_show = scratch_.read(file_name);
+        file_open_at_show = file_is_open();
+    }
+
+    int calls = 0;
+    std::string file_at_show;
+    bool file_open_at_show = false;
+
+private:
+    bool file_is_open() const
+    {
+        const fs::path file = fs::canonical(scratch_.path() / file_name);
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+            const fs::path target = fs::read_symlink(entry.path(), error);
+            if (!error && target == file)
+                return true;
+        }
+        return false;
+    }
+
+    const ScratchDirectory& scratch_;
+};
+
+using Figures = std::array<double, 10>;
+
+std::string lines_of(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+class SectorBreakdown : public ::testing::Test {
+protected:
+    SectorBreakdown() { set_up_as_new_game(game.state); }
+
+    // Gives country c its two general figures and its ten sector figures.
+    void set_figures(int c, double general_1, double general_2, const Figures& sector_figures)
+    {
+        game.state.country_mouse = c;
+        game.state.countries_datas[c][1] = general_1;
+        game.state.countries_datas[c][2] = general_2;
+        for (int j = 1; j <= 10; ++j)
+            game.state.countries_datas[c][j + 2] = sector_figures[static_cast<std::size_t>(j - 1)];
+    }
+
+    void set_old_breakdown()
+    {
+        for (int j = 1; j <= 10; ++j)
+            game.state.sector_breakdown[j] = -1000.25 * j;
+    }
+
+    Figures breakdown() const
+    {
+        Figures figures{};
+        for (int j = 1; j <= 10; ++j)
+            figures[static_cast<std::size_t>(j - 1)] = game.state.sector_breakdown[j];
+        return figures;
+    }
+
+    // The message of the failure the export raises, or "" when it succeeds.
+    std::string export_failure(breakdown_variant variant)
+    {
+        try {
+            game.export_sector_breakdown(variant, window);
+        } catch (const GameError& failure) {
+            return failure.what();
+        }
+        return "";
+    }
+
+    bool file_exists() const { return fs::exists(fs::symlink_status(scratch.path() / file_name)); }
+
+    ScratchDirectory scratch;
+    Game game;
+    CountingWindow window{scratch};
+};
+
+struct ExportCase {
+    const char* name;
+    breakdown_variant variant;
+    double general_1;
+    double general_2;
+    Figures sector_figures;
+    Figures breakdown;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const ExportCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class SectorBreakdownFile : public SectorBreakdown, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(SectorBreakdownFile, holdsTheTenRoundedFiguresAndIsCompleteWhenTheWindowShows)
+{
+    const ExportCase& param = GetParam();
+    set_figures(22, param.general_1, param.general_2, param.sector_figures);
+    game.state.countries_datas[21].fill(777); // a neighbour's figures must not be read
+
+    ASSERT_EQ(export_failure(param.variant), "");
+
+    const std::string expected = lines_of(param.lines);
+    EXPECT_EQ(scratch.read(file_name), expected);
+    EXPECT_EQ(window.calls, 1);
+    EXPECT_EQ(window.file_at_show, expected);
+    EXPECT_FALSE(window.file_open_at_show) << "the file was still open when the window showed";
+    const Figures figures = breakdown();
+    for (std::size_t j = 0; j < figures.size(); ++j)
+        EXPECT_NEAR(figures[j], param.breakdown[j], 1e-12) << "sector " << j + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SectorBreakdownFile,
+    ::testing::Values(
+        ExportCase{"ratioOfTwelves", ratio, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12},
+                   {2, 2, 6, 12, 2, 2, 2, 6, 12, 2},
+                   {"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}},
+        ExportCase{"weightedOfTens", weighted, 100, 50, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+                   {10, 10, 7.525, 0.595, 10, 10, 7.525, 5.05, 0.1, 8.02},
+                   {"10", "10", "8", "1", "10", "10", "8", "5", "0", "8"}},
+        ExportCase{"ratioTiesGoToEven", ratio, 0, 0, {15, 21, -15, 7, -15, -21, 9, 5, -4, 0},
+                   {2.5, 3.5, -7.5, 7, -2.5, -3.5, 1.5, 2.5, -4, 0},
+                   {"2", "4", "-8", "7", "-2", "-4", "2", "2", "-4", "0"}},
+        ExportCase{"weightedWithNegatives", weighted, -100, 50, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+                   {-10, -10, -7.475, -0.405, -10, -10, -7.475, -4.95, 0.1, -7.98},
+                   {"-10", "-10", "-7", "0", "-10", "-10", "-7", "-5", "0", "-8"}},
+        ExportCase{"ratioBeforeAnyNewGame", ratio, 0, 0, {}, {}, {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
+        ExportCase{"ratioAtTheInt64Limits", ratio, 0, 0,
+                   {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
+                   {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
+                   {"0", "0", "0", "-9223372036854775808", "0", "0", "0", "0", "9223372036854774784", "0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The expected bits were worked out independently with exact rationals, rounding every product
+// and the sum to a 64-bit significand and the figure to a double; plain double arithmetic
+// differs in sectors 3, 4 and 9.
+TEST_F(SectorBreakdown, weightedFiguresAreExtendedPrecisionProductsLeftToRight)
+{
+    set_figures(44, 1234.5678, 98765.4321, {3.3, 17.25, 0.7, 1234.5, 2.2, 9.9, 13.1, 0.3, 77.7, 5.5});
+
+    ASSERT_EQ(export_failure(weighted), "");
+
+    EXPECT_EQ(breakdown(), (Figures{0x1.45ed07badf648p+5, 0x1.a9ed07314ca93p+7, 0x1.3e06510eeee3dp+3,
+                                    0x1.75dfda02a8848p+14, 0x1.b2915fa3d4861p+4, 0x1.e8e38b984f16cp+6,
+                                    0x1.73f9ac8609b3ap+7, 0x1.3425ec6678b88p+2, 0x1.7fb425ed1e14ep+10,
+                                    0x1.3032903711b18p+6}));
+    EXPECT_EQ(scratch.read(file_name), lines_of({"41", "213", "10", "23928", "27", "122", "186", "5", "1535", "76"}));
+}
+
+TEST_F(SectorBreakdown, beforeAnyNewGameEitherVariantWritesTenZeros)
+{
+    game.state = {};
+    game.state.country_mouse = 5;
+    for (const breakdown_variant variant : {ratio, weighted}) {
+        ASSERT_EQ(export_failure(variant), "");
+        EXPECT_EQ(scratch.read(file_name), lines_of({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}));
+    }
+    EXPECT_EQ(window.calls, 2);
+}
+
+TEST_F(SectorBreakdown, aLongerOldFileIsReplacedWhole)
+{
+    std::string old_file;
+    for (int line = 0; line < 1000; ++line)
+        old_file += "123456789\r\n";
+    scratch.write(file_name, old_file);
+    set_figures(3, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    EXPECT_EQ(scratch.read(file_name), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+}
+
+TEST_F(SectorBreakdown, aSecondExportReplacesTheFirst)
+{
+    set_figures(3, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    ASSERT_EQ(export_failure(ratio), "");
+    const std::string first = window.file_at_show;
+
+    set_figures(40, 100, 50, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10});
+    ASSERT_EQ(export_failure(weighted), "");
+
+    const std::string second = lines_of({"10", "10", "8", "1", "10", "10", "8", "5", "0", "8"});
+    EXPECT_EQ(first, lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+    EXPECT_EQ(scratch.read(file_name), second);
+    EXPECT_EQ(window.file_at_show, second);
+    EXPECT_EQ(window.calls, 2);
+    EXPECT_NEAR(game.state.sector_breakdown[4], 0.595, 1e-15);
+}
+
+struct UnroundableCase {
+    const char* name;
+    Figures sector_figures;
+};
+
+void PrintTo(const UnroundableCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class UnroundableFigure : public SectorBreakdown, public ::testing::WithParamInterface<UnroundableCase> {};
+
+// All ten lines are rounded before the file is created, so a figure that cannot be rounded
+// leaves an earlier file as it was and creates none where there was none.
+TEST_P(UnroundableFigure, isAnInvalidOperationAndTouchesNoFile)
+{
+    set_figures(9, 0, 0, GetParam().sector_figures);
+    set_old_breakdown();
+
+    EXPECT_EQ(export_failure(ratio), "Opération en virgule flottante incorrecte");
+    EXPECT_FALSE(file_exists());
+
+    scratch.write(file_name, "old\r\n");
+    EXPECT_EQ(export_failure(ratio), "Opération en virgule flottante incorrecte");
+    EXPECT_EQ(scratch.read(file_name), "old\r\n");
+
+    EXPECT_EQ(window.calls, 0);
+    const Figures figures = breakdown();
+    for (int j = 1; j <= 10; ++j) {
+        const double divisor = std::array{6, 6, 2, 1, 6, 6, 6, 2, 1, 6}[static_cast<std::size_t>(j - 1)];
+        EXPECT_DOUBLE_EQ(figures[static_cast<std::size_t>(j - 1)],
+                         GetParam().sector_figures[static_cast<std::size_t>(j - 1)] / divisor)
+            << "sector " << j << " should hold its new figure";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondInt64, UnroundableFigure,
+    ::testing::Values(UnroundableCase{"hugeFirstSector", {1e300, 12, 12, 12, 12, 12, 12, 12, 12, 12}},
+                      UnroundableCase{"twoToTheSixtyThird",
+                                      {12, 12, 12, 9223372036854775808.0, 12, 12, 12, 12, 12, 12}},
+                      UnroundableCase{"hugeNegativeLastSector", {12, 12, 12, 12, 12, 12, 12, 12, 12, -1e300}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OverflowCase {
+    const char* name;
+    double general_1;
+    double general_2;
+    Figures sector_figures;
+    int overflowing_sector;
+};
+
+void PrintTo(const OverflowCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class WeightedOverflow : public SectorBreakdown, public ::testing::WithParamInterface<OverflowCase> {};
+
+TEST_P(WeightedOverflow, keepsTheEarlierFiguresNewAndTheRestOld)
+{
+    const OverflowCase& param = GetParam();
+    set_figures(12, param.general_1, param.general_2, param.sector_figures);
+    set_old_breakdown();
+    scratch.write(file_name, "old\r\n");
+
+    EXPECT_EQ(export_failure(weighted), "Débordement en virgule flottante");
+
+    const auto& d = game.state.countries_datas[12];
+    for (int j = 1; j <= 10; ++j) {
+        if (j < param.overflowing_sector) {
+            // each term's order of operations is the export's; the sum is in double here
+            const auto& w = game.state.sector_weights[j];
+            const double expected =
+                w.col1_share * d[1] * d[j + 2] * 0.0001 + (d[2] / 50 * w.col2_share) * d[j + 2] * 0.0001;
+            EXPECT_DOUBLE_EQ(game.state.sector_breakdown[j], expected) << "sector " << j << " should be new";
+        } else {
+            EXPECT_EQ(game.state.sector_breakdown[j], -1000.25 * j) << "sector " << j << " should be old";
+        }
+    }
+    EXPECT_EQ(scratch.read(file_name), "old\r\n");
+    EXPECT_EQ(window.calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TooLargeForADouble, WeightedOverflow,
+    ::testing::Values(OverflowCase{"firstGeneralFigure", 1e300, 0, {1, 2, 1e300, 1, 1, 1, 1, 1, 1, 1}, 3},
+                      OverflowCase{"secondGeneralFigure", 0, 1e308, {1, 1, 1, 1e10, 1, 1, 1, 1, 1, 1}, 4},
+                      OverflowCase{"firstSector", 1e200, 1e200, {1e200, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class NoCountryForExport : public SectorBreakdown, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NoCountryForExport, failsBeforeReadingOrWritingAnything)
+{
+    game.state.country_mouse = GetParam();
+    set_old_breakdown();
+    const Figures old = breakdown();
+
+    for (const breakdown_variant variant : {ratio, weighted})
+        EXPECT_EQ(export_failure(variant), quorvane::messages::export_needs_country);
+    EXPECT_FALSE(file_exists());
+
+    scratch.write(file_name, "old\r\n");
+    EXPECT_EQ(export_failure(ratio), quorvane::messages::export_needs_country);
+    EXPECT_EQ(scratch.read(file_name), "old\r\n");
+    EXPECT_EQ(breakdown(), old);
+    EXPECT_EQ(window.calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideTheTables, NoCountryForExport, ::testing::Values(0, 51, -1));
+
+TEST_F(SectorBreakdown, aFullDiskIsAnIoErrorAndALaterExportCreatesTheFileAnew)
+{
+    fs::create_symlink("/dev/full", scratch.path() / file_name);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    set_old_breakdown();
+
+    EXPECT_EQ(export_failure(ratio), "Erreur E/S 28");
+    EXPECT_EQ(window.calls, 0);
+    EXPECT_EQ(game.state.sector_breakdown[4], 12.0) << "the figures are computed before the file is written";
+
+    fs::remove(scratch.path() / file_name);
+    ASSERT_EQ(export_failure(ratio), "");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scratch.path() / file_name)));
+    EXPECT_EQ(scratch.read(file_name), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+    EXPECT_EQ(window.calls, 1);
+}
+
+// A check inside a child process: says what failed on stderr and gives its exit code.
+int child_failure(int code, const char* what)
+{
+    std::cerr << "child check failed: " << what << '\n';
+    return code;
+}
+
+TEST_F(SectorBreakdown, aReadOnlyFileIsRefusedAndShowsNoWindow)
+{
+    constexpr uid_t nobody = 65534;
+    const fs::path file = scratch.path() / file_name;
+    scratch.write(file_name, "old\r\n");
+    // nobody may enter the directory and owns the file, so only the file's mode can refuse
+    ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(file.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    set_old_breakdown();
+
+    const int code = run_in_child([&] {
+        if (!drop_privileges())
+            return child_failure(2, "could not become nobody");
+        if (export_failure(ratio) != "Accès au fichier refusé")
+            return child_failure(3, "the read-only file was not refused");
+        if (window.calls != 0)
+            return child_failure(4, "the window showed after a failure");
+        if (game.state.sector_breakdown[4] != 12.0 || game.state.sector_breakdown[10] != 2.0)
+            return child_failure(5, "the new figures were not kept");
+        if (chmod(file.c_str(), 0644) != 0)
+            return child_failure(6, "nobody could not make its file writable");
+        if (export_failure(ratio) != "" || window.calls != 1)
+            return child_failure(7, "the writable file was not written");
+        return 0;
+    });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(scratch.read(file_name), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+}
+
+TEST_F(SectorBreakdown, tooManyOpenFilesShowsNoWindow)
+{
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    set_old_breakdown();
+
+    const int code = run_in_child([&] {
+        // A first failure warms up the sanitizers' type checks, which need descriptors of their own.
+        game.state.country_mouse = 0;
+        if (export_failure(ratio) != quorvane::messages::export_needs_country)
+            return child_failure(8, "the warm-up failure was not raised");
+        game.state.country_mouse = 30;
+        if (!limit_open_files(0))
+            return child_failure(2, "could not lower the limit of open files");
+        if (export_failure(ratio) != "Trop de fichiers ouverts")
+            return child_failure(3, "the export did not report too many open files");
+        if (window.calls != 0)
+            return child_failure(4, "the window showed after a failure");
+        if (game.state.sector_breakdown[4] != 12.0)
+            return child_failure(5, "the new figures were not kept");
+        return 0;
+    });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(file_exists());
+}
+
+} // namespace
