@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the game and starts it in a folder that holds the shipped sample "countries.txt".
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-dependencies.sh" play
+
+build="$top/build/play"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target quorvane
+
+# The game reads "countries.txt" from, and writes "transmis.txt" to, its working directory.
+play_dir="$build/partie"
+mkdir -p "$play_dir"
+[ -e "$play_dir/countries.txt" ] || cp "$top/data/countries.txt" "$play_dir/countries.txt"
+cd "$play_dir"
+exec "$build/app/quorvane"
