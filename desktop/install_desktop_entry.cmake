@@ -1,0 +1,39 @@
+# SPDX-License-Identifier: MIT
+# Run by `cmake --install`: writes the menu entry with the launcher's full path under the
+# prefix actually installed to, quoted as the Desktop Entry rules ask, and installs it.
+
+# One Exec argument: quoted when it holds a reserved character, with the characters that stay
+# special inside quotes escaped, and every backslash doubled again for the string value.
+function(desktop_exec_argument result text)
+  if(text MATCHES "[\n\r]")
+    message(FATAL_ERROR "A desktop entry cannot start a program whose path holds a line break: ${text}")
+  endif()
+  string(REPLACE "%" "%%" text "${text}")
+  if(text MATCHES "[ \t\"'\\\\><~|&;$*?#()`]")
+    string(REPLACE "\\" "\\\\" text "${text}")
+    string(REPLACE "\"" "\\\"" text "${text}")
+    string(REPLACE "`" "\\`" text "${text}")
+    string(REPLACE "$" "\\$" text "${text}")
+    set(text "\"${text}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+if(IS_ABSOLUTE "${QUORVANE_BINDIR}")
+  set(launcher "${QUORVANE_BINDIR}/quorvane-launch")
+else()
+  set(launcher "${CMAKE_INSTALL_PREFIX}/${QUORVANE_BINDIR}/quorvane-launch")
+endif()
+desktop_exec_argument(QUORVANE_DESKTOP_EXEC "${launcher}")
+# Staged per prefix, so that installs to several prefixes at once do not mix their entries.
+string(MD5 prefix_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(staged "${QUORVANE_ENTRY_STAGING}/${prefix_key}/${QUORVANE_APP_ID}.desktop")
+configure_file("${QUORVANE_ENTRY_TEMPLATE}" "${staged}" @ONLY)
+
+if(IS_ABSOLUTE "${QUORVANE_APPLICATIONS_DIR}")
+  set(destination "${QUORVANE_APPLICATIONS_DIR}")
+else()
+  set(destination "${CMAKE_INSTALL_PREFIX}/${QUORVANE_APPLICATIONS_DIR}")
+endif()
+file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${staged}")

@@ -1,0 +1,360 @@
+// SPDX-License-Identifier: MIT
+// Clicks on the main window as a person makes them: each button runs its one operation and
+// writes its panels; a failure shows the failure box and the window takes the next click.
+#include "application_title.h"
+#include "counting_modal_window.h"
+#include <cstdio>
+#include "country_file_fixture.h"
+#include "game.h"
+#include "main_window.h"
+#include "modal_box_closer.h"
+#include "scratch_directory.h"
+#include "text_panel_widget.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t fixed_seed = 20130601;
+constexpr int bresil = 18;
+
+// Fifty countries with figures that differ from one country and one sector to the next.
+std::string small_country_file()
+{
+    std::vector<std::array<double, 12>> records;
+    for (int country = 1; country <= quorvane::countries; ++country) {
+        std::array<double, 12> figures{};
+        figures[0] = 10 + country % 7;
+        figures[1] = 300 + 13 * country;
+        for (int sector = 1; sector <= quorvane::sectors; ++sector)
+            figures[static_cast<std::size_t>(sector + 1)] = 5 + (country * sector) % 11 + 0.3;
+        records.push_back(figures);
+    }
+    return country_file(records);
+}
+
+QStringList lines_of(const quorvane::LinePanel& panel)
+{
+    QStringList lines;
+    for (const std::string& line : panel.lines())
+        lines << QString::fromStdString(line);
+    return lines;
+}
+
+QString number(std::int64_t value)
+{
+    return QString::number(value);
+}
+
+// Rounded for display: to the nearest integer, ties to even.
+std::int64_t rounded(double value)
+{
+    return std::llrint(value);
+}
+
+enum class Operation { new_game, manual_only, manual_and_automaton, automaton_only, holdings_1, holdings_2,
+                       country_view, credits };
+
+// The same game without a window, to tell what each button's operation writes.
+struct ReferenceGame {
+    ReferenceGame() : game([] { return fixed_seed; })
+    {
+        game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
+    }
+    void run(Operation operation)
+    {
+        using quorvane::production_mode;
+        switch (operation) {
+        case Operation::new_game: game.start_new_game(); break;
+        case Operation::manual_only: game.play_year(production_mode::manual_only); break;
+        case Operation::manual_and_automaton: game.play_year(production_mode::manual_and_automaton); break;
+        case Operation::automaton_only: game.play_year(production_mode::automaton_only); break;
+        case Operation::holdings_1: game.show_player_holdings(1); break;
+        case Operation::holdings_2: game.show_player_holdings(2); break;
+        case Operation::country_view: game.show_country_view(); break;
+        case Operation::credits: game.show_credits(); break;
+        }
+    }
+    quorvane::LinePanel memo1{"Memo1"}, memo2{"Memo2"}, memo5{"Memo5"}, memo6{"Memo6"}, memo7{"Memo7"};
+    quorvane::Game game;
+};
+
+} // namespace
+
+class MainWindowClickTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        scratch_ = std::make_unique<ScratchDirectory>();
+        game_ = std::make_unique<quorvane::Game>([] { return fixed_seed; });
+        repartitions_.displays = 0;
+        form_ = std::make_unique<TForm1>(*game_, repartitions_);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+    void cleanup()
+    {
+        form_.reset();
+        game_.reset();
+        scratch_.reset();
+    }
+
+    void commencementStartsANewGameFromCountriesFile()
+    {
+        scratch_->write("countries.txt", small_country_file());
+        ModalBoxCloser closer;
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QCOMPARE(closer.boxes_closed, 0);
+        QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
+        QCOMPARE(game_->state.year, 2000);
+        QVERIFY(game_->state.capacity_total > 0);
+    }
+
+    void missingCountriesFileShowsTheFailureBoxAndTheWindowTakesTheNextClick()
+    {
+        {
+            ModalBoxCloser closer;
+            QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+            QCOMPARE(closer.boxes_closed, 1);
+            QCOMPARE(closer.text, QString("Impossible de trouver le fichier spécifié."));
+            QCOMPARE(closer.title, application_title());
+            QCOMPARE(closer.icon, QMessageBox::Critical);
+            QCOMPARE(closer.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(closer.button_count, 1);
+        }
+        // The new game stopped at the file: what it did before stays done.
+        QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
+        QCOMPARE(game_->state.country_mouse, 1);
+        QCOMPARE(game_->state.capacity_total, 0.0);
+
+        scratch_->write("countries.txt", small_country_file());
+        ModalBoxCloser closer;
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QCOMPARE(closer.boxes_closed, 0);
+        QVERIFY(game_->state.capacity_total > 0);
+    }
+
+    // Before any new game the country view cannot divide: the box shows the fault, the panel
+    // keeps the lines written before it, and a second click fails the same way.
+    void countryViewBeforeAnyNewGameFailsEachTime()
+    {
+        form_->N11->trigger();
+        for (int click = 1; click <= 2; ++click) {
+            ModalBoxCloser closer;
+            QTest::mouseClick(form_->Button11, Qt::LeftButton);
+            QCOMPARE(closer.boxes_closed, 1);
+            QCOMPARE(closer.text, QString("Opération en virgule flottante incorrecte."));
+            QCOMPARE(form_->Memo5->lines(), (QStringList{"Pays pris en compte :", ""}));
+        }
+    }
+
+    void eachButtonWritesItsPanels_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("Commencement") << "Beginning" << Operation::new_game;
+        QTest::newRow("manuel pur") << "Button9" << Operation::manual_only;
+        QTest::newRow("manuel et automate") << "Button3" << Operation::manual_and_automaton;
+        QTest::newRow("automate pur") << "Button4" << Operation::automaton_only;
+        QTest::newRow("Vue 1") << "Button1" << Operation::holdings_1;
+        QTest::newRow("Vue 2") << "Button2" << Operation::holdings_2;
+        QTest::newRow("Je regarde un pays ") << "Button11" << Operation::country_view;
+        QTest::newRow("Droits d'auteur gratuits") << "Button13" << Operation::credits;
+    }
+    void eachButtonWritesItsPanels()
+    {
+        QFETCH(QString, button);
+        QFETCH(Operation, operation);
+        scratch_->write("countries.txt", small_country_file());
+
+        // A new game, a year, and Bresil chosen, in the window and in the game without one.
+        ReferenceGame reference;
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        reference.run(Operation::new_game);
+        QTest::mouseClick(form_->Button9, Qt::LeftButton);
+        reference.run(Operation::manual_only);
+        form_->N11->trigger();
+        reference.game.state.country_mouse = bresil;
+
+        ModalBoxCloser closer;
+        QTest::mouseClick(form_->findChild<QPushButton*>(button), Qt::LeftButton);
+        reference.run(operation);
+        QCOMPARE(closer.boxes_closed, 0);
+
+        QCOMPARE(form_->Memo1->lines(), lines_of(reference.memo1));
+        QCOMPARE(form_->Memo2->lines(), lines_of(reference.memo2));
+        QCOMPARE(form_->Memo5->lines(), lines_of(reference.memo5));
+        QCOMPARE(form_->Memo6->lines(), lines_of(reference.memo6));
+        QCOMPARE(form_->Memo7->lines(), lines_of(reference.memo7));
+
+        const quorvane::GameState& state = game_->state;
+        QCOMPARE(state.country_mouse, reference.game.state.country_mouse);
+        if (operation != Operation::new_game)
+            QCOMPARE(state.country_mouse, bresil);
+        switch (operation) {
+        case Operation::new_game:
+            QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
+            QCOMPARE(state.year, 2000);
+            break;
+        case Operation::manual_only:
+        case Operation::manual_and_automaton:
+        case Operation::automaton_only:
+            QCOMPARE(form_->Memo1->lines(),
+                     (QStringList{" MONDE : ", number(rounded(state.world_output_1)) + " bits CA",
+                                  number(rounded(state.active_pct_1)) + "% pop.act."}));
+            QCOMPARE(form_->Memo2->lines(),
+                     (QStringList{" MONDE : ", number(rounded(state.world_output_2)) + " bits CA",
+                                  number(rounded(state.active_pct_2)) + "% pop.act."}));
+            QCOMPARE(form_->Memo6->lines(), QStringList{number(state.year)});
+            QCOMPARE(state.year, 2002);
+            break;
+        case Operation::holdings_1:
+        case Operation::holdings_2: {
+            const int player = operation == Operation::holdings_1 ? 1 : 2;
+            QCOMPARE(form_->Memo7->lines(),
+                     (QStringList{"Economie pour ce joueur dans ce pays :",
+                                  number(state.country_estimated[player][bresil]) + " Bits"}));
+            break;
+        }
+        case Operation::country_view: {
+            const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[bresil];
+            const auto turnover = rounded(static_cast<double>(product / state.capacity_total));
+            QCOMPARE(form_->Memo5->lines(), (QStringList{"Pays pris en compte :", "Bresil",
+                                                         "CA théorique optimisé (Bits) :" + number(turnover),
+                                                         "en monnaie pays % US $"}));
+            break;
+        }
+        case Operation::credits:
+            QCOMPARE(form_->Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+            QCOMPARE(form_->Memo6->lines(), QStringList{"2013"});
+            break;
+        }
+    }
+
+    // A focused button is pressed by Space or Enter as well as by the mouse.
+    void spaceAndEnterPressTheFocusedButton_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Space") << Qt::Key_Space;
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Enter") << Qt::Key_Enter;
+    }
+    void spaceAndEnterPressTheFocusedButton()
+    {
+        QFETCH(Qt::Key, key);
+        form_->Button13->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Button13));
+        QTest::keyClick(form_->Button13, key);
+        QCOMPARE(form_->Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+    }
+
+    // The breakdown export has no control; the window's keys run it, whichever control has
+    // the focus.
+    void exportKeysRunTheSectorBreakdown_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<quorvane::breakdown_variant>("variant");
+        QTest::newRow("weighted, Ctrl+P") << QKeySequence(Qt::CTRL | Qt::Key_P)
+                                          << quorvane::breakdown_variant::weighted_breakdown;
+        QTest::newRow("ratio, Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R)
+                                       << quorvane::breakdown_variant::ratio_breakdown;
+    }
+    void exportKeysRunTheSectorBreakdown()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(quorvane::breakdown_variant, variant);
+        scratch_->write("countries.txt", small_country_file());
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        form_->N11->trigger();
+
+        // What each variant writes for Bresil, from the game without a window.
+        ReferenceGame reference;
+        reference.run(Operation::new_game);
+        reference.game.state.country_mouse = bresil;
+        CountingModalWindow reference_window;
+        reference.game.export_sector_breakdown(quorvane::breakdown_variant::weighted_breakdown, reference_window);
+        const std::string weighted_file = scratch_->read("transmis.txt");
+        reference.game.export_sector_breakdown(quorvane::breakdown_variant::ratio_breakdown, reference_window);
+        const std::string ratio_file = scratch_->read("transmis.txt");
+        QVERIFY(weighted_file != ratio_file);
+        std::filesystem::remove(scratch_->path() / "transmis.txt");
+
+        ModalBoxCloser closer;
+        form_->Memo1->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(form_->Memo1, keys);
+        QCOMPARE(closer.boxes_closed, 0);
+        QCOMPARE(repartitions_.displays, 1);
+        QCOMPARE(scratch_->read("transmis.txt"),
+                 variant == quorvane::breakdown_variant::weighted_breakdown ? weighted_file : ratio_file);
+        // The keys type nothing into the panel.
+        QCOMPARE(form_->Memo1->lines(), QStringList{"Memo1"});
+    }
+
+    void handlersWithoutAControlRunTheirOperation()
+    {
+        scratch_->write("countries.txt", small_country_file());
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        form_->N11->trigger();
+        ModalBoxCloser closer;
+        form_->Button10Click(nullptr);
+        QCOMPARE(repartitions_.displays, 1);
+        const std::string weighted_file = scratch_->read("transmis.txt");
+        form_->Button5Click(nullptr);
+        QCOMPARE(repartitions_.displays, 2);
+        QCOMPARE(scratch_->read("transmis.txt"), weighted_file);
+        form_->Button12Click(nullptr);
+        QCOMPARE(repartitions_.displays, 3);
+        QVERIFY(scratch_->read("transmis.txt") != weighted_file);
+
+        const auto state_before = game_->state.sector_breakdown;
+        form_->Button6Click(nullptr);
+        form_->Button7Click(nullptr);
+        form_->Button8Click(nullptr);
+        QCOMPARE(repartitions_.displays, 3);
+        QVERIFY(game_->state.sector_breakdown == state_before);
+        QCOMPARE(closer.boxes_closed, 0);
+    }
+
+    // A file that cannot be created stops the export before the Repartitions window.
+    void exportFailureShowsTheBoxAndNoWindow()
+    {
+        scratch_->write("countries.txt", small_country_file());
+        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        std::filesystem::create_directory(scratch_->path() / "transmis.txt");
+        ModalBoxCloser closer;
+        QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QCOMPARE(closer.boxes_closed, 1);
+        QVERIFY(closer.text.endsWith(u'.'));
+        QCOMPARE(repartitions_.displays, 0);
+
+        // The next click is taken at once.
+        QTest::mouseClick(form_->Button13, Qt::LeftButton);
+        QCOMPARE(form_->Memo6->lines(), QStringList{"2013"});
+        QCOMPARE(closer.boxes_closed, 1);
+    }
+
+    void closingTheMainWindowEndsWithoutAQuestion()
+    {
+        ModalBoxCloser closer;
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+        QVERIFY(form_->testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(form_->close());
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(closer.boxes_closed, 0);
+    }
+
+private:
+    std::unique_ptr<ScratchDirectory> scratch_;
+    std::unique_ptr<quorvane::Game> game_;
+    CountingModalWindow repartitions_;
+    std::unique_ptr<TForm1> form_;
+};
+
+QTEST_MAIN(MainWindowClickTest)
+#include "main_window_click_test.moc"

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "extended_math.h"
+#include "game.h"
+#include "main_window.h"
+#include "modal_window_closer.h"
+#include "repartitions_window.h"
+#include "scratch_directory.h"
+#include "sector_chart.h"
+#include "text_panel_widget.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string sample_countries()
+{
+    std::ifstream in(QUORVANE_SAMPLE_DATA, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A click on a control of the main window through the window system's queue, as a person
+// makes it, so that a modal window can block it.
+void click(QWidget& control)
+{
+    QWidget* window = control.window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control.mapTo(window, control.rect().center()));
+}
+
+void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+// "transmis.txt" as the export must have written it from the figures it kept.
+std::string expected_breakdown_file(const quorvane::GameState& state)
+{
+    std::string text;
+    for (int k = 1; k <= quorvane::sectors; ++k)
+        text += quorvane::integer_text(quorvane::round_to_int64(state.sector_breakdown[k])) + "\r\n";
+    return text;
+}
+
+sector_chart::Figures rounded_figures(const quorvane::GameState& state)
+{
+    sector_chart::Figures figures{};
+    for (int k = 1; k <= quorvane::sectors; ++k)
+        figures[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state.sector_breakdown[k]);
+    return figures;
+}
+
+int longest_bar(const QStringList& lines)
+{
+    qsizetype longest = 0;
+    for (const QString& line : lines)
+        longest = std::max(longest, line.count(sector_chart::positive_bar_glyph) + line.count(sector_chart::negative_bar_glyph));
+    return static_cast<int>(longest);
+}
+
+} // namespace
+
+class RepartitionsExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exportShowsTheWindowModallyAndItsChart_data();
+    void exportShowsTheWindowModallyAndItsChart();
+    void secondExportShowsTheWindowAgainWithTheLastChart();
+};
+
+void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart_data()
+{
+    QTest::addColumn<int>("key");
+
+    QTest::newRow("weighted breakdown") << int(Qt::Key_P);
+    QTest::newRow("ratio breakdown") << int(Qt::Key_R);
+}
+
+void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
+{
+    QFETCH(int, key);
+
+    ScratchDirectory directory;
+    directory.write("countries.txt", sample_countries());
+    quorvane::Game game;
+    TForm2 Form2(game.state);
+    TForm1 Form1(game, Form2);
+    Form1.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form1));
+
+    click(*Form1.Beginning);
+    QVERIFY(Form1.Memo6->lines() != QStringList{QStringLiteral("Memo6")});
+    Form1.N33->trigger(); // "France"
+    QCOMPARE(game.state.country_mouse, 34);
+    const QStringList memo5_before = Form1.Memo5->lines();
+
+    bool modal = false, active = false;
+    std::string file_while_open;
+    QStringList memo5_while_open, chart;
+    ModalWindowCloser closer(
+        [&](QWidget& shown) {
+            modal = QApplication::activeModalWidget() == &Form2 && shown.isVisible();
+            active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &Form2; });
+            file_while_open = directory.read("transmis.txt");
+            // The main window's buttons and shortcuts take no input while the window is open.
+            click(*Form1.Button13);
+            press(Form1, Qt::Key(key), Qt::ControlModifier);
+            memo5_while_open = Form1.Memo5->lines();
+            click(*Form2.Visualisation);
+            chart = Form2.Memo1->lines();
+        },
+        &Form2);
+    press(Form1, Qt::Key(key), Qt::ControlModifier);
+
+    QCOMPARE(closer.displays_closed, 1);
+    QVERIFY(modal);
+    QVERIFY(active);
+    QCOMPARE(file_while_open, expected_breakdown_file(game.state));
+    QCOMPARE(std::count(file_while_open.begin(), file_while_open.end(), '\n'), 10);
+    QCOMPARE(memo5_while_open, memo5_before);
+    QVERIFY(Form2.isHidden());
+
+    const QString name = QString::fromStdString(game.state.country_names[34]);
+    QVERIFY(!name.isEmpty());
+    QVERIFY(longest_bar(chart) > 0);
+    QCOMPARE(chart, sector_chart::chart_lines(name, rounded_figures(game.state), longest_bar(chart)));
+
+    // Back to the main window, which takes the next click at once.
+    QTRY_COMPARE(QApplication::activeWindow(), &Form1);
+    click(*Form1.Button13);
+    QVERIFY(Form1.Memo5->lines() != memo5_before);
+    QCOMPARE(closer.displays_closed, 1);
+}
+
+void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
+{
+    ScratchDirectory directory;
+    directory.write("countries.txt", sample_countries());
+    quorvane::Game game;
+    TForm2 Form2(game.state);
+    TForm1 Form1(game, Form2);
+    Form1.show();
+    QVERIFY(QTest::qWaitForWindowActive(&Form1));
+    click(*Form1.Beginning);
+    Form1.N11->trigger(); // "Bresil"
+
+    int displays = 0;
+    QStringList first_chart, shown_at_second, second_chart;
+    std::string second_file;
+    ModalWindowCloser closer(
+        [&](QWidget&) {
+            ++displays;
+            if (displays == 1) {
+                click(*Form2.Visualisation);
+                first_chart = Form2.Memo1->lines();
+                return;
+            }
+            shown_at_second = Form2.Memo1->lines();
+            second_file = directory.read("transmis.txt");
+            click(*Form2.Visualisation);
+            second_chart = Form2.Memo1->lines();
+        },
+        &Form2);
+    press(Form1, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(displays, 1);
+    QTRY_COMPARE(QApplication::activeWindow(), &Form1);
+    press(Form1, Qt::Key_R, Qt::ControlModifier);
+
+    QCOMPARE(displays, 2);
+    // The window was hidden, not rebuilt: its panel still shows the first chart.
+    QCOMPARE(shown_at_second, first_chart);
+    QCOMPARE(second_file, expected_breakdown_file(game.state));
+    const QString name = QString::fromStdString(game.state.country_names[18]);
+    QCOMPARE(second_chart, sector_chart::chart_lines(name, rounded_figures(game.state), longest_bar(second_chart)));
+    QVERIFY(second_chart != first_chart);
+    QTRY_COMPARE(QApplication::activeWindow(), &Form1);
+}
+
+QTEST_MAIN(RepartitionsExportTest)
+#include "repartitions_export_test.moc"

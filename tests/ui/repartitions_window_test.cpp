@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: MIT
+#include "extended_math.h"
+#include "game_error.h"
+#include "game_state.h"
+#include "messages.h"
+#include "modal_window_closer.h"
+#include "program_icon.h"
+#include "repartitions_window.h"
+#include "sector_chart.h"
+#include "text_panel_widget.h"
+#include "window_font.h"
+
+#include <QMenuBar>
+#include <QPlainTextDocumentLayout>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The controls that Tab reaches, in the order it reaches them from the window.
+QList<QWidget*> tab_chain(QWidget& window)
+{
+    QList<QWidget*> chain;
+    for (QWidget* widget = window.nextInFocusChain(); widget != &window; widget = widget->nextInFocusChain()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled())
+            chain << widget;
+    }
+    return chain;
+}
+
+// A main window in miniature: one button that counts the clicks it takes. Clicks and keys go
+// through the window system's queue, as a person's do, so that modality can block them.
+struct StandInMainWindow {
+    StandInMainWindow()
+    {
+        window.resize(200, 100);
+        button.setGeometry(10, 10, 100, 30);
+        button.setFocus();
+        QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
+    }
+    void click_button()
+    {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button.geometry().center());
+    }
+    void press_space() { QTest::keyClick(window.windowHandle(), Qt::Key_Space); }
+
+    QWidget window;
+    QPushButton button{QStringLiteral("Go"), &window};
+    int clicks = 0;
+};
+
+QImage icon_image(const QIcon& icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage();
+}
+
+// The number of screen lines a panel line takes once laid out.
+int screen_lines(TextPanelWidget& panel, const QTextBlock& block)
+{
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(panel.document()->documentLayout());
+    layout->ensureBlockLayout(block);
+    return block.layout()->lineCount();
+}
+
+} // namespace
+
+class RepartitionsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsStandAtTheirPlaces_data();
+    void controlsStandAtTheirPlaces();
+    void windowHasTheLayoutsProperties();
+    void modalDisplayBlocksTheOtherWindowsUntilClosed();
+    void neitherControlClosesTheWindow();
+    void twoDisplaysInARowKeepThePanelText();
+    void refusedDisplayShowsNothing_data();
+    void refusedDisplayShowsNothing();
+    void displayDuringADisplayIsRefused();
+    void beforeAnyExportThereIsNothingToShow();
+    void chartShowsTheRoundedFiguresOfTheLastExport();
+    void chartHeadingNamesTheSelectedCountry_data();
+    void chartHeadingNamesTheSelectedCountry();
+    void figuresThatCannotBeRoundedAreNotDrawn_data();
+    void figuresThatCannotBeRoundedAreNotDrawn();
+
+private:
+    // Shows the window modally, runs `during` inside the display and closes it.
+    static void display(TForm2& form, const std::function<void(TForm2&)>& during)
+    {
+        ModalWindowCloser closer([&](QWidget&) { during(form); }, &form);
+        form.show_modal();
+        QCOMPARE(closer.displays_closed, 1);
+    }
+};
+
+void RepartitionsWindowTest::controlsStandAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tabOrder");
+
+    QTest::newRow("Visualisation") << "Visualisation" << QRect(96, 8, 249, 25) << "Visualisation" << 0;
+    QTest::newRow("Memo1") << "Memo1" << QRect(24, 40, 377, 225) << "Memo1" << 1;
+}
+
+void RepartitionsWindowTest::controlsStandAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(int, tabOrder);
+
+    const quorvane::GameState state;
+    TForm2 form(state);
+    auto* control = form.findChild<QWidget*>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->font(), game_font(11));
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+        QVERIFY(!button->isDefault());
+    } else {
+        auto* panel = qobject_cast<TextPanelWidget*>(control);
+        QVERIFY(panel != nullptr);
+        QCOMPARE(panel->lines(), QStringList{text});
+    }
+    QCOMPARE(tab_chain(form).indexOf(control), tabOrder);
+    QCOMPARE(tab_chain(form).size(), 2);
+}
+
+void RepartitionsWindowTest::windowHasTheLayoutsProperties()
+{
+    const quorvane::GameState state;
+    TForm2 form(state);
+    QCOMPARE(form.Visualisation, form.findChild<QPushButton*>(QStringLiteral("Visualisation")));
+    QCOMPARE(form.Memo1, form.findChild<TextPanelWidget*>(QStringLiteral("Memo1")));
+    QVERIFY(form.isWindow());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Repartitions"));
+    QCOMPARE(form.size(), QSize(419, 262));
+    QCOMPARE(form.font(), game_font(11));
+    QCOMPARE(icon_image(form.windowIcon()), icon_image(program_icon()));
+    QVERIFY(form.autoFillBackground());
+    QCOMPARE(form.palette().color(form.backgroundRole()), form.palette().color(QPalette::Button));
+    QVERIFY(form.findChildren<QMenuBar*>().isEmpty());
+    QCOMPARE(form.windowModality(), Qt::ApplicationModal);
+    // Sizeable, placed by the window manager, hidden rather than destroyed on close.
+    QVERIFY(form.minimumSize() != form.maximumSize());
+    QVERIFY(!form.testAttribute(Qt::WA_Moved));
+    QVERIFY(!form.testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(!form.isVisible());
+}
+
+void RepartitionsWindowTest::modalDisplayBlocksTheOtherWindowsUntilClosed()
+{
+    StandInMainWindow main;
+    main.window.show();
+    main.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main.window));
+
+    const quorvane::GameState state;
+    TForm2 form(state);
+    bool modal = false, active = false, focused_on_button = false;
+    int clicks_while_open = -1;
+    display(form, [&](TForm2& shown) {
+        modal = QApplication::activeModalWidget() == &shown && shown.isVisible();
+        active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; });
+        focused_on_button = QApplication::focusWidget() == shown.Visualisation;
+        main.click_button();
+        main.press_space();
+        clicks_while_open = main.clicks;
+    });
+
+    QVERIFY(modal);
+    QVERIFY(active);
+    QVERIFY(focused_on_button);
+    QCOMPARE(clicks_while_open, 0);
+    QVERIFY(form.isHidden());
+    QTRY_COMPARE(QApplication::activeWindow(), &main.window);
+    main.click_button();
+    QCOMPARE(main.clicks, 1);
+    main.press_space();
+    QCOMPARE(main.clicks, 2);
+}
+
+void RepartitionsWindowTest::neitherControlClosesTheWindow()
+{
+    const quorvane::GameState state;
+    TForm2 form(state);
+    QStringList after_space, after_enter;
+    QWidget* focus_after_tab = nullptr;
+    QWidget* focus_after_two_tabs = nullptr;
+    bool still_open = false, active = false;
+    display(form, [&](TForm2& shown) {
+        active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; });
+        QTest::keyClick(shown.Visualisation, Qt::Key_Space);
+        after_space = shown.Memo1->lines();
+        shown.Memo1->clear();
+        QTest::keyClick(shown.Visualisation, Qt::Key_Return);
+        after_enter = shown.Memo1->lines();
+        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        QTest::keyClick(&shown, Qt::Key_Escape);
+        QTest::keyClick(&shown, Qt::Key_Tab);
+        focus_after_tab = QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focus_after_two_tabs = QApplication::focusWidget();
+        QTest::qWait(20);
+        still_open = shown.isVisible();
+    });
+
+    QVERIFY(active);
+    QVERIFY(still_open);
+    // Space and Enter on the focused button run VisualisationClick: the chart replaces "Memo1".
+    QCOMPARE(after_space.size(), 11);
+    QCOMPARE(after_enter, after_space);
+    QCOMPARE(focus_after_tab, form.Memo1);
+    QCOMPARE(focus_after_two_tabs, form.Visualisation);
+}
+
+void RepartitionsWindowTest::twoDisplaysInARowKeepThePanelText()
+{
+    StandInMainWindow main;
+    main.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main.window));
+
+    const quorvane::GameState state;
+    TForm2 form(state);
+    int displays = 0;
+    QStringList seen_at_second;
+    ModalWindowCloser closer([&](QWidget& shown) {
+        ++displays;
+        main.click_button();
+        auto& panel = *shown.findChild<TextPanelWidget*>(QStringLiteral("Memo1"));
+        if (displays == 1) {
+            panel.setFocus();
+            panel.moveCursor(QTextCursor::End);
+            QTest::keyClicks(&panel, QStringLiteral(" ajout"));
+        } else {
+            seen_at_second = panel.lines();
+        }
+    }, &form);
+    form.show_modal();
+    QVERIFY(form.isHidden());
+    form.show_modal();
+
+    QCOMPARE(closer.displays_closed, 2);
+    QCOMPARE(seen_at_second, QStringList{QStringLiteral("Memo1 ajout")});
+    QCOMPARE(main.clicks, 0);
+    QTRY_COMPARE(QApplication::activeWindow(), &main.window);
+    main.click_button();
+    QCOMPARE(main.clicks, 1);
+    main.press_space();
+    QCOMPARE(main.clicks, 2);
+}
+
+void RepartitionsWindowTest::refusedDisplayShowsNothing_data()
+{
+    QTest::addColumn<bool>("shownBefore");
+    QTest::addColumn<bool>("disabled");
+
+    QTest::newRow("already visible") << true << false;
+    QTest::newRow("takes no input") << false << true;
+}
+
+void RepartitionsWindowTest::refusedDisplayShowsNothing()
+{
+    QFETCH(bool, shownBefore);
+    QFETCH(bool, disabled);
+
+    const quorvane::GameState state;
+    TForm2 form(state);
+    if (shownBefore)
+        form.show();
+    form.setEnabled(!disabled);
+
+    // Should a display start anyway, the closer ends it and the count shows it.
+    ModalWindowCloser closer({}, &form);
+    QString message;
+    try {
+        form.show_modal();
+    } catch (const quorvane::GameError& failure) {
+        message = QString::fromUtf8(failure.what());
+    }
+    QCOMPARE(message, QString::fromUtf8(quorvane::messages::modal_window_visible.data(),
+                                        static_cast<qsizetype>(quorvane::messages::modal_window_visible.size())));
+    QCOMPARE(closer.displays_closed, 0);
+    QCOMPARE(form.isVisible(), shownBefore);
+    // A refused display is no export: there is still nothing to draw.
+    form.VisualisationClick();
+    QCOMPARE(form.Memo1->lines(), QStringList{sector_chart::nothing_to_show_line()});
+}
+
+void RepartitionsWindowTest::displayDuringADisplayIsRefused()
+{
+    const quorvane::GameState state;
+    TForm2 form(state);
+    QString message;
+    bool still_the_modal_window = false;
+    display(form, [&](TForm2& shown) {
+        try {
+            shown.show_modal();
+        } catch (const quorvane::GameError& failure) {
+            message = QString::fromUtf8(failure.what());
+        }
+        still_the_modal_window = QApplication::activeModalWidget() == &shown && shown.isVisible();
+    });
+    QCOMPARE(message.toStdString(), std::string(quorvane::messages::modal_window_visible));
+    QVERIFY(still_the_modal_window);
+    QVERIFY(form.isHidden());
+}
+
+void RepartitionsWindowTest::beforeAnyExportThereIsNothingToShow()
+{
+    quorvane::GameState state;
+    state.country_mouse = 5;
+    state.sector_breakdown.fill(42);
+    TForm2 form(state);
+    form.setWindowModality(Qt::NonModal);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.Visualisation, Qt::LeftButton);
+    QCOMPARE(form.Memo1->lines(), QStringList{sector_chart::nothing_to_show_line()});
+}
+
+void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
+{
+    quorvane::GameState state;
+    state.country_mouse = 34;
+    state.country_names[34] = "France";
+    const double figures[10] = {2.5, -3.5, 0.0, 1234567.4, -89.5, 7.0, 0.49, -1234567.0, 15.5, 600000.0};
+    for (int k = 1; k <= 10; ++k)
+        state.sector_breakdown[k] = figures[k - 1];
+
+    TForm2 form(state);
+    QStringList lines;
+    QList<int> screen_lines_per_line;
+    int longest_bar = 0;
+    int longest_screen_lines_with_two_more = 0;
+    display(form, [&](TForm2& shown) {
+        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        lines = shown.Memo1->lines();
+        QTextBlock longest;
+        for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
+            screen_lines_per_line << screen_lines(*shown.Memo1, block);
+            const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph)
+                                             + block.text().count(sector_chart::negative_bar_glyph));
+            if (bar > longest_bar) {
+                longest_bar = bar;
+                longest = block;
+            }
+        }
+        if (!longest.isValid())
+            return;
+        // The bars are as long as the panel allows: two glyphs more and the line would wrap.
+        QTextCursor cursor(longest);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
+        longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
+    });
+
+    sector_chart::Figures rounded{};
+    for (int k = 1; k <= 10; ++k)
+        rounded[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state.sector_breakdown[k]);
+    QCOMPARE(lines, sector_chart::chart_lines(QStringLiteral("France"), rounded, longest_bar));
+    // Halves go to the even neighbour, as in "transmis.txt".
+    QVERIFY(lines[1].remove(QChar(u'\u2007')).startsWith(QStringLiteral("1 : 2 ")));
+    QVERIFY(lines[2].remove(QChar(u'\u2007')).startsWith(QStringLiteral("2 : -4 ")));
+    QCOMPARE(screen_lines_per_line, QList<int>(11, 1));
+    QCOMPARE(longest_screen_lines_with_two_more, 2);
+    QVERIFY(longest_bar >= 10);
+}
+
+void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry_data()
+{
+    QTest::addColumn<int>("countryMouse");
+    QTest::addColumn<QString>("givenName");
+    QTest::addColumn<QString>("heading");
+
+    const QString table_name = QString::fromUtf8(quorvane::country_table[18].data(),
+                                                 static_cast<qsizetype>(quorvane::country_table[18].size()));
+    QTest::newRow("name of the game") << 18 << "Brasil" << sector_chart::heading_line(QStringLiteral("Brasil"));
+    QTest::newRow("names not filled yet") << 18 << "" << sector_chart::heading_line(table_name);
+    QTest::newRow("no country") << 0 << "" << sector_chart::heading_line(QString());
+    QTest::newRow("past the last country") << 51 << "" << sector_chart::heading_line(QString());
+    QTest::newRow("negative index") << -7 << "" << sector_chart::heading_line(QString());
+}
+
+void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
+{
+    QFETCH(int, countryMouse);
+    QFETCH(QString, givenName);
+    QFETCH(QString, heading);
+
+    quorvane::GameState state;
+    state.country_mouse = countryMouse;
+    state.country_names[18] = givenName.toStdString();
+    state.sector_breakdown[1] = 10;
+    TForm2 form(state);
+    QStringList lines;
+    display(form, [&](TForm2& shown) {
+        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        lines = shown.Memo1->lines();
+    });
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines.first(), heading);
+}
+
+void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn_data()
+{
+    QTest::addColumn<double>("figure");
+
+    QTest::newRow("too large") << 1e300;
+    QTest::newRow("too negative") << -1e19;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity();
+}
+
+void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn()
+{
+    QFETCH(double, figure);
+
+    quorvane::GameState state;
+    state.country_mouse = 3;
+    state.sector_breakdown.fill(5);
+    state.sector_breakdown[7] = figure;
+    TForm2 form(state);
+    QStringList lines;
+    display(form, [&](TForm2& shown) {
+        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        lines = shown.Memo1->lines();
+    });
+    QCOMPARE(lines, QStringList{sector_chart::unreadable_figures_line()});
+}
+
+QTEST_MAIN(RepartitionsWindowTest)
+#include "repartitions_window_test.moc"

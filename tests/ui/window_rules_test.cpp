@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The window's pure rules: the application title, the placement on the desktop, the full
+// stop of the failure box and the menus' access letters.
+#include "access_letters.h"
+#include "application_title.h"
+#include "failure_box.h"
+#include "window_placement.h"
+
+#include <QSet>
+#include <algorithm>
+#include <QtTest>
+
+namespace {
+
+// The access letter of a marked caption, case-folded, or a null character.
+QChar access_letter(const QString& marked)
+{
+    for (qsizetype at = 0; at + 1 < marked.size(); ++at) {
+        if (marked[at] != u'&')
+            continue;
+        if (marked[at + 1] == u'&') {
+            ++at;
+            continue;
+        }
+        return marked[at + 1].toCaseFolded();
+    }
+    return {};
+}
+
+QString without_marks(QString marked)
+{
+    QString text;
+    for (qsizetype at = 0; at < marked.size(); ++at) {
+        if (marked[at] == u'&' && at + 1 < marked.size())
+            ++at;
+        text += marked[at];
+    }
+    return text;
+}
+
+} // namespace
+
+class WindowRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void titleIsTheProgramNameCutAtItsFirstFullStop_data()
+    {
+        QTest::addColumn<QString>("program_path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain name") << "/usr/games/quorvane" << "quorvane";
+        QTest::newRow("capitals after the first") << "/opt/QUORVANE.EXE" << "Quorvane";
+        QTest::newRow("cut before the first full stop") << "/tmp/Quorvane.1.0.exe" << "Quorvane";
+        QTest::newRow("full stop in the folder only") << "/home/jo/jeux.v2/QuorVane" << "Quorvane";
+        QTest::newRow("first character kept as it is") << "/x/économie" << "économie";
+        QTest::newRow("accented capitals lowered") << "/x/ÉCONOMIE" << "Économie";
+        QTest::newRow("single character") << "/x/Q" << "Q";
+        QTest::newRow("name starting with a full stop") << "/x/.quorvane" << "";
+    }
+    void titleIsTheProgramNameCutAtItsFirstFullStop()
+    {
+        QFETCH(QString, program_path);
+        QFETCH(QString, title);
+        QCOMPARE(application_title_for(program_path), title);
+    }
+
+    void runningProgramTitleComesFromItsOwnFile()
+    {
+        QCOMPARE(application_title(), application_title_for(QCoreApplication::applicationFilePath()));
+        QVERIFY(!application_title().isEmpty());
+    }
+
+    void desktopSpansEveryScreen()
+    {
+        QCOMPARE(desktop_rect({QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)}), QRect(0, 0, 3200, 1080));
+        QCOMPARE(desktop_rect({QRect(0, 0, 1024, 768), QRect(-1280, -200, 1280, 1024)}),
+                 QRect(-1280, -200, 2304, 1024));
+        QCOMPARE(desktop_rect({QRect(0, 0, 800, 600)}), QRect(0, 0, 800, 600));
+    }
+
+    void windowIsCentredOnTheDesktop_data()
+    {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("position");
+        const QList<QRect> side_by_side{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+        // 0 + 3200 / 2 - 494 / 2 = 1353; 0 + 1080 / 2 - 331 / 2 = 375 (integer divisions).
+        QTest::newRow("two screens side by side") << side_by_side << QSize(494, 331) << QPoint(1353, 375);
+        // A screen left of and above the primary one: the desktop starts at (-1280, -200).
+        const QList<QRect> left_and_above{QRect(0, 0, 1024, 768), QRect(-1280, -200, 1280, 1024)};
+        // -1280 + 2304 / 2 - 487 / 2 = -371; -200 + 1024 / 2 - 309 / 2 = 158.
+        QTest::newRow("screen left of and above the primary") << left_and_above << QSize(487, 309)
+                                                              << QPoint(-371, 158);
+        // Larger than the desktop: moved in to its left and top edges.
+        QTest::newRow("larger than the desktop") << left_and_above << QSize(3000, 1500) << QPoint(-1280, -200);
+        QTest::newRow("wider only") << side_by_side << QSize(4000, 300) << QPoint(0, 390);
+    }
+    void windowIsCentredOnTheDesktop()
+    {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, position);
+        QCOMPARE(centred_position(desktop_rect(screens), frame), position);
+    }
+
+    void onlyPlatformsThatLetProgramsPlaceWindowsArePlaced()
+    {
+        QVERIFY(platform_places_windows(u"xcb"));
+        QVERIFY(platform_places_windows(u"offscreen"));
+        QVERIFY(!platform_places_windows(u"wayland"));
+        QVERIFY(!platform_places_windows(u"wayland-egl"));
+    }
+
+    void fullStopClosesMessagesThatNeedOne_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ends in a letter") << "Impossible de trouver le fichier spécifié"
+                                          << "Impossible de trouver le fichier spécifié.";
+        QTest::newRow("ends in a digit") << "Erreur E/S 5" << "Erreur E/S 5.";
+        QTest::newRow("ends in a slash, just above the full stop") << "a/" << "a/.";
+        QTest::newRow("ends in a full stop") << "Déjà fini." << "Déjà fini.";
+        QTest::newRow("ends in a blank") << "Erreur " << "Erreur ";
+        QTest::newRow("ends in a closing parenthesis") << "Erreur (5)" << "Erreur (5)";
+        QTest::newRow("ends in an exclamation mark") << "Erreur !" << "Erreur !";
+        QTest::newRow("ends in a hyphen") << "Erreur -" << "Erreur -";
+        QTest::newRow("ends in an accented letter") << "Opération refusée" << "Opération refusée.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fullStopClosesMessagesThatNeedOne()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(with_closing_full_stop(message), shown);
+    }
+
+    void accessLettersAreDistinctAsFarAsTheCaptionsAllow_data()
+    {
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("distinct_letters");
+        QTest::newRow("first letters free") << QStringList{"afrique", "europe", "oceanie"} << 3;
+        QTest::newRow("same first letter") << QStringList{"Ghana", "Gabon", "Guinee"} << 3;
+        QTest::newRow("case does not tell letters apart") << QStringList{"Aa", "aA"} << 1;
+        // Greedy first letters would leave "a" without a letter: "ab" must give way.
+        QTest::newRow("an earlier caption gives way") << QStringList{"ab", "a"} << 2;
+        QTest::newRow("captions allow one letter only") << QStringList{"a", "A", "a"} << 1;
+        QTest::newRow("digits count") << QStringList{"1 :", "2 :", "1"} << 2;
+        QTest::newRow("blank caption") << QStringList{"USA", ""} << 1;
+    }
+    void accessLettersAreDistinctAsFarAsTheCaptionsAllow()
+    {
+        QFETCH(QStringList, captions);
+        QFETCH(int, distinct_letters);
+        const QStringList marked = with_access_letters(captions);
+        QCOMPARE(marked.size(), captions.size());
+        QSet<QChar> letters;
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            QCOMPARE(without_marks(marked[i]), captions[i]);
+            const QChar letter = access_letter(marked[i]);
+            const bool has_letters = std::any_of(captions[i].begin(), captions[i].end(),
+                                                 [](QChar c) { return c.isLetterOrNumber(); });
+            QCOMPARE(!letter.isNull(), has_letters);
+            if (!letter.isNull()) {
+                QVERIFY(letter.isLetterOrNumber());
+                letters.insert(letter);
+            }
+        }
+        QCOMPARE(static_cast<int>(letters.size()), distinct_letters);
+    }
+
+    void accessLetterGoesToTheFirstFreeLetter()
+    {
+        QCOMPARE(with_access_letters({"Ghana", "Egypte", "Ethiopie"}),
+                 (QStringList{"&Ghana", "&Egypte", "E&thiopie"}));
+    }
+
+    void ampersandInACaptionStaysText()
+    {
+        QCOMPARE(with_access_letters({"R&D", "&"}), (QStringList{"&R&&D", "&&"}));
+    }
+};
+
+QTEST_MAIN(WindowRulesTest)
+#include "window_rules_test.moc"

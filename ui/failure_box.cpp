@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#include "failure_box.h"
+
+#include "application_title.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+QString with_closing_full_stop(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void show_failure(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, application_title(), with_closing_full_stop(message),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("FailureBox"));
+    box.exec();
+}

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "repartitions_window.h"
+
+#include "extended_math.h"
+#include "game_error.h"
+#include "messages.h"
+#include "program_icon.h"
+#include "sector_chart.h"
+#include "text_panel_widget.h"
+#include "window_font.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+
+#include <string>
+
+namespace {
+
+void append_line(TextPanelWidget& panel, const QString& line)
+{
+    const QByteArray text = line.toUtf8();
+    panel.append_line(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+} // namespace
+
+TForm2::TForm2(const quorvane::GameState& state, QWidget* parent) : QWidget(parent, Qt::Window), state_(state)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Repartitions"));
+    setWindowIcon(program_icon());
+    setFont(game_font(11));
+    QPalette button_face = palette();
+    button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
+    setPalette(button_face);
+    setAutoFillBackground(true);
+    resize(419, 262);
+    // Modal for the whole program whenever shown; closing it must never end the program.
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Visualisation = new QPushButton(QStringLiteral("Visualisation"), this);
+    Visualisation->setObjectName(QStringLiteral("Visualisation"));
+    Visualisation->setGeometry(96, 8, 249, 25);
+    // Enter, like Space, presses the focused button; in a plain window it never becomes a default.
+    Visualisation->setAutoDefault(true);
+
+    Memo1 = new TextPanelWidget(QStringLiteral("Memo1"), this);
+    Memo1->setGeometry(24, 40, 377, 225);
+
+    setTabOrder(Visualisation, Memo1);
+    connect(Visualisation, &QPushButton::clicked, this, &TForm2::VisualisationClick);
+}
+
+void TForm2::show_modal()
+{
+    if (isVisible() || !isEnabled())
+        throw quorvane::GameError(std::string(quorvane::messages::modal_window_visible));
+
+    export_shown_ = true;
+    // An activation still on its way (a display right after another) leaves no active window
+    // yet; the one the last display went back to is then the one to return to.
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this)
+        return_to_ = active;
+
+    QEventLoop loop;
+    modal_loop_ = &loop;
+    struct LoopReset {
+        QEventLoop*& loop;
+        ~LoopReset() { loop = nullptr; }
+    } reset{modal_loop_};
+
+    Visualisation->setFocus(Qt::ActiveWindowFocusReason);
+    show();
+    activateWindow();
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+
+    if (return_to_ && return_to_->isVisible())
+        return_to_->activateWindow();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    if (!visible && modal_loop_)
+        modal_loop_->exit();
+}
+
+void TForm2::VisualisationClick()
+{
+    Memo1->clear();
+    if (!export_shown_) {
+        append_line(*Memo1, sector_chart::nothing_to_show_line());
+        return;
+    }
+    sector_chart::Figures figures{};
+    try {
+        for (int k = 1; k <= quorvane::sectors; ++k)
+            figures[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state_.sector_breakdown[k]);
+    } catch (const quorvane::GameError&) {
+        // The export has already refused such figures; a click must still never fail.
+        append_line(*Memo1, sector_chart::unreadable_figures_line());
+        return;
+    }
+
+    const QFontMetricsF metrics(Memo1->font());
+    const double available = panel_line_width();
+    const int bar_width = sector_chart::fitting_bar_width(
+        figures, [&](const QString& line) { return metrics.horizontalAdvance(line); }, available,
+        static_cast<int>(available));
+    for (const QString& line : sector_chart::chart_lines(selected_country_name(), figures, bar_width))
+        append_line(*Memo1, line);
+}
+
+QString TForm2::selected_country_name() const
+{
+    const int country = state_.country_mouse;
+    if (country < 1 || country > quorvane::countries)
+        return {};
+    // Before the first new game the names are not filled in yet; the fixed table has them.
+    const std::string_view name = state_.country_names[country].empty()
+                                      ? quorvane::country_table[country]
+                                      : std::string_view(state_.country_names[country]);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+double TForm2::panel_line_width() const
+{
+    // The text is laid out in the viewport, less the document margin on both sides; one pixel
+    // spare keeps fractional advances from wrapping a line that just fits.
+    const double width = Memo1->contentsRect().width() - 2 * Memo1->document()->documentMargin() - 1;
+    return width > 0 ? width : 0;
+}

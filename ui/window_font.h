@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+
+// The windows' font: "MS Sans Serif" at the given character height in pixels where the system
+// has it, otherwise the closest sans-serif face it has at that size.
+QFont game_font(int pixel_size);
