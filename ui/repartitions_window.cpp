@@ -15,6 +15,8 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <string>
 
@@ -24,6 +26,17 @@ void append_line(TextPanelWidget& panel, const QString& line)
 {
     const QByteArray text = line.toUtf8();
     panel.append_line(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumns& columns)
+{
+    // Tab stops align the columns exactly in the proportional window font; the panel's Tab key
+    // moves the focus, so no typed text meets them.
+    QTextOption option = panel.document()->defaultTextOption();
+    option.setTabs({QTextOption::Tab(columns.number_end, QTextOption::RightTab),
+                    QTextOption::Tab(columns.figure_end, QTextOption::RightTab),
+                    QTextOption::Tab(columns.bar_start, QTextOption::LeftTab)});
+    panel.document()->setDefaultTextOption(option);
 }
 
 } // namespace
@@ -110,10 +123,11 @@ void TForm2::VisualisationClick()
 
     const QFontMetricsF metrics(Memo1->font());
     const double available = panel_line_width();
-    const int bar_width = sector_chart::fitting_bar_width(
-        figures, [&](const QString& line) { return metrics.horizontalAdvance(line); }, available,
+    const sector_chart::ChartColumns columns = sector_chart::chart_columns(
+        figures, [&](const QString& text) { return metrics.horizontalAdvance(text); }, available,
         static_cast<int>(available));
-    for (const QString& line : sector_chart::chart_lines(selected_country_name(), figures, bar_width))
+    set_chart_tab_stops(*Memo1, columns);
+    for (const QString& line : sector_chart::chart_lines(selected_country_name(), figures, columns.bar_width))
         append_line(*Memo1, line);
 }
 

@@ -9,18 +9,21 @@ namespace sector_chart {
 
 namespace {
 
-// Pads with figure spaces, which are as wide as a digit in the window's fonts, so that the
-// numbers and the bars line up in a proportional font.
-constexpr QChar figure_space{u'\u2007'};
+constexpr QChar tab{u'\t'};
+
+QString number_text(std::size_t sector)
+{
+    return QString::number(sector) + QStringLiteral(" :");
+}
 
 QString figure_text(std::int64_t figure)
 {
     return QString::fromStdString(quorvane::integer_text(figure));
 }
 
-QString padded_left(const QString& text, qsizetype width)
+QChar bar_glyph(std::int64_t figure)
 {
-    return QString(std::max<qsizetype>(0, width - text.size()), figure_space) + text;
+    return figure < 0 ? negative_bar_glyph : positive_bar_glyph;
 }
 
 // |figure| without overflow for the most negative figure.
@@ -36,27 +39,6 @@ unsigned __int128 largest_magnitude(const Figures& figures)
     for (const std::int64_t figure : figures)
         largest = std::max(largest, magnitude(figure));
     return largest;
-}
-
-// The sector lines without the heading.
-QStringList sector_lines(const Figures& figures, int bar_width)
-{
-    qsizetype figure_width = 0;
-    for (const std::int64_t figure : figures)
-        figure_width = std::max(figure_width, figure_text(figure).size());
-    const qsizetype sector_width = QString::number(figures.size()).size();
-
-    QStringList lines;
-    for (std::size_t k = 0; k < figures.size(); ++k) {
-        const std::int64_t figure = figures[k];
-        QString line = padded_left(QString::number(k + 1), sector_width) + QStringLiteral(" : ")
-                       + padded_left(figure_text(figure), figure_width);
-        const int length = bar_length(figure, figures, bar_width);
-        if (length > 0)
-            line += QLatin1Char(' ') + QString(length, figure < 0 ? negative_bar_glyph : positive_bar_glyph);
-        lines << line;
-    }
-    return lines;
 }
 
 } // namespace
@@ -91,22 +73,41 @@ int bar_length(std::int64_t figure, const Figures& figures, int bar_width)
 
 QStringList chart_lines(const QString& country_name, const Figures& figures, int bar_width)
 {
-    return QStringList{heading_line(country_name)} + sector_lines(figures, bar_width);
+    QStringList lines{heading_line(country_name)};
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        const std::int64_t figure = figures[k];
+        QString line = tab + number_text(k + 1) + tab + figure_text(figure);
+        if (const int length = bar_length(figure, figures, bar_width); length > 0)
+            line += tab + QString(length, bar_glyph(figure));
+        lines << line;
+    }
+    return lines;
 }
 
-int fitting_bar_width(const Figures& figures, const std::function<double(const QString&)>& line_width,
-                      double available_width, int max_bar_width)
+ChartColumns chart_columns(const Figures& figures, const std::function<double(const QString&)>& width,
+                           double available_width, int max_bar_width)
 {
-    const auto fits = [&](int bar_width) {
-        const QStringList lines = sector_lines(figures, bar_width);
-        return std::all_of(lines.begin(), lines.end(),
-                           [&](const QString& line) { return line_width(line) <= available_width; });
+    ChartColumns columns;
+    double widest_figure = 0;
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        columns.number_end = std::max(columns.number_end, width(number_text(k + 1)));
+        widest_figure = std::max(widest_figure, width(figure_text(figures[k])));
+    }
+    // Columns stand one blank apart, as typed text would.
+    const double gap = width(QStringLiteral(" "));
+    columns.figure_end = columns.number_end + gap + widest_figure;
+    columns.bar_start = columns.figure_end + gap;
+
+    const double room = available_width - columns.bar_start;
+    const auto fits = [&](int glyphs) {
+        return std::all_of(figures.begin(), figures.end(), [&](std::int64_t figure) {
+            const int length = bar_length(figure, figures, glyphs);
+            return length == 0 || width(QString(length, bar_glyph(figure))) <= room;
+        });
     };
-    // Lines only grow with the bar width, so the widest fitting one is found by bisection.
+    // Bars only grow with the width, so the widest that fits is found by bisection.
     int low = 0;
     int high = std::max(max_bar_width, 0);
-    if (!fits(low))
-        return 0;
     while (low < high) {
         const int middle = low + (high - low + 1) / 2;
         if (fits(middle))
@@ -114,7 +115,8 @@ int fitting_bar_width(const Figures& figures, const std::function<double(const Q
         else
             high = middle - 1;
     }
-    return low;
+    columns.bar_width = low;
+    return columns;
 }
 
 } // namespace sector_chart

@@ -9,13 +9,13 @@
 #include <functional>
 
 // The ten figures of a breakdown export drawn as a text bar chart for the Repartitions window.
-// A positive figure's bar is made of full blocks, a negative one's of shaded blocks and its
-// figure carries a "-"; a zero figure has no bar.
+// A positive figure's bar is made of three-quarter blocks, a negative one's of shaded blocks
+// and its figure carries a "-"; a zero figure has no bar.
 namespace sector_chart {
 
 using Figures = std::array<std::int64_t, 10>;
 
-inline constexpr QChar positive_bar_glyph{u'\u2588'}; // full block
+inline constexpr QChar positive_bar_glyph{u'\u2586'}; // lower three quarters block
 inline constexpr QChar negative_bar_glyph{u'\u2592'}; // medium shade
 
 // Shown instead of a chart until an export has run.
@@ -30,12 +30,22 @@ QString heading_line(const QString& country_name);
 // glyph for a figure that is not zero.
 int bar_length(std::int64_t figure, const Figures& figures, int bar_width);
 
-// The heading and then one line per sector: its number, its figure and its bar.
+// The heading and then one line per sector: a tab, its number and " :", a tab, its figure
+// and, for a figure that is not zero, a tab and its bar.
 QStringList chart_lines(const QString& country_name, const Figures& figures, int bar_width);
 
-// The longest bar width (at most max_bar_width) at which every sector line measures at most
-// available_width by line_width; 0 when even bare lines do not fit.
-int fitting_bar_width(const Figures& figures, const std::function<double(const QString&)>& line_width,
-                      double available_width, int max_bar_width);
+// Where the columns of the sector lines stand, in the measure's unit, so that the numbers
+// and figures end on a common edge and every bar starts at the same place.
+struct ChartColumns {
+    double number_end = 0; // right tab stop for "k :"
+    double figure_end = 0; // right tab stop for the figure
+    double bar_start = 0;  // left tab stop for the bar
+    int bar_width = 0;     // glyphs of the longest bar
+};
+
+// The columns for these figures, and the longest bar width (at most max_bar_width) whose
+// bars end within available_width by `width`, the rendered width of a text.
+ChartColumns chart_columns(const Figures& figures, const std::function<double(const QString&)>& width,
+                           double available_width, int max_bar_width);
 
 } // namespace sector_chart

@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -338,7 +340,7 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
 
     TForm2 form(state);
     QStringList lines;
-    QList<int> screen_lines_per_line;
+    QList<int> screen_lines_per_line, number_ends, figure_ends, bar_starts;
     int longest_bar = 0;
     int longest_screen_lines_with_two_more = 0;
     display(form, [&](TForm2& shown) {
@@ -347,6 +349,16 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
         QTextBlock longest;
         for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
             screen_lines_per_line << screen_lines(*shown.Memo1, block);
+            if (block.blockNumber() > 0) {
+                const QString text = block.text();
+                const QTextLine line = block.layout()->lineAt(0);
+                const qsizetype figure_tab = text.indexOf(QLatin1Char('\t'), 1);
+                const qsizetype bar_tab = text.indexOf(QLatin1Char('\t'), figure_tab + 1);
+                number_ends << qRound(line.cursorToX(static_cast<int>(figure_tab)));
+                figure_ends << qRound(line.cursorToX(static_cast<int>(bar_tab < 0 ? text.size() : bar_tab)));
+                if (bar_tab >= 0)
+                    bar_starts << qRound(line.cursorToX(static_cast<int>(bar_tab + 1)));
+            }
             const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph)
                                              + block.text().count(sector_chart::negative_bar_glyph));
             if (bar > longest_bar) {
@@ -368,8 +380,15 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
         rounded[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state.sector_breakdown[k]);
     QCOMPARE(lines, sector_chart::chart_lines(QStringLiteral("France"), rounded, longest_bar));
     // Halves go to the even neighbour, as in "transmis.txt".
-    QVERIFY(lines[1].remove(QChar(u'\u2007')).startsWith(QStringLiteral("1 : 2 ")));
-    QVERIFY(lines[2].remove(QChar(u'\u2007')).startsWith(QStringLiteral("2 : -4 ")));
+    QCOMPARE(lines[1].section(QLatin1Char('\t'), 2, 2), QStringLiteral("2"));
+    QCOMPARE(lines[2].section(QLatin1Char('\t'), 2, 2), QStringLiteral("-4"));
+    // Numbers and figures end on one edge, and every bar starts at one place.
+    QCOMPARE(number_ends.size(), 10);
+    QCOMPARE(std::count(number_ends.begin(), number_ends.end(), number_ends.first()), 10);
+    QCOMPARE(std::count(figure_ends.begin(), figure_ends.end(), figure_ends.first()), 10);
+    QVERIFY(bar_starts.size() >= 8);
+    QCOMPARE(std::count(bar_starts.begin(), bar_starts.end(), bar_starts.first()), bar_starts.size());
+    QVERIFY(figure_ends.first() < bar_starts.first());
     QCOMPARE(screen_lines_per_line, QList<int>(11, 1));
     QCOMPARE(longest_screen_lines_with_two_more, 2);
     QVERIFY(longest_bar >= 10);

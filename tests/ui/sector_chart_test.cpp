@@ -14,18 +14,12 @@ namespace {
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 
-const QChar figure_space{u'\u2007'};
-
-// The text before a sector line's bar: number, colon and figure.
-QString without_bar(const QString& line)
+// A proportional font in miniature: one unit per character, two for a positive bar glyph and
+// three for a negative one.
+double miniature_width(const QString& text)
 {
-    const qsizetype bar = line.indexOf(QLatin1Char(' '), line.indexOf(QLatin1Char(':')) + 2);
-    return bar < 0 ? line : line.left(bar);
-}
-
-qsizetype bar_glyphs(const QString& line)
-{
-    return line.count(sector_chart::positive_bar_glyph) + line.count(sector_chart::negative_bar_glyph);
+    return static_cast<double>(text.size() + text.count(sector_chart::positive_bar_glyph)
+                               + 2 * text.count(sector_chart::negative_bar_glyph));
 }
 
 } // namespace
@@ -38,8 +32,8 @@ private slots:
     void sectorLinesShowNumberFigureAndBar_data();
     void sectorLinesShowNumberFigureAndBar();
     void headingNamesTheCountryWhenThereIsOne();
-    void fittingBarWidthIsTheWidestThatFits_data();
-    void fittingBarWidthIsTheWidestThatFits();
+    void columnsLineUpAndBarsFitTheWidth_data();
+    void columnsLineUpAndBarsFitTheWidth();
 };
 
 void SectorChartTest::barLengthIsProportionalToTheLargestMagnitude_data()
@@ -108,22 +102,15 @@ void SectorChartTest::sectorLinesShowNumberFigureAndBar()
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), sector_chart::heading_line(QStringLiteral("Bresil")));
 
-    const qsizetype prefix_length = without_bar(lines[1]).size();
     for (int k = 1; k <= 10; ++k) {
-        const QString& line = lines[k];
         const std::int64_t figure = figures[static_cast<std::size_t>(k - 1)];
-        QString prefix = without_bar(line);
-        // Padding keeps every bar starting in the same column.
-        QCOMPARE(prefix.size(), prefix_length);
-        prefix.remove(figure_space);
-        QCOMPARE(prefix, QString::number(k) + QStringLiteral(" : ") + QString::number(figure));
-
         const int length = sector_chart::bar_length(figure, figures, barWidth);
         const QChar glyph = figure < 0 ? sector_chart::negative_bar_glyph : sector_chart::positive_bar_glyph;
-        QCOMPARE(bar_glyphs(line), length);
-        QCOMPARE(line.count(glyph), length);
-        // One blank between figure and bar, nothing after the bar.
-        QCOMPARE(line, length == 0 ? without_bar(line) : without_bar(line) + QLatin1Char(' ') + QString(length, glyph));
+        // Tab-separated columns, so that the window's tab stops line them up.
+        QStringList expected{QString(), QString::number(k) + QStringLiteral(" :"), QString::number(figure)};
+        if (length > 0)
+            expected << QString(length, glyph);
+        QCOMPARE(lines[k].split(QLatin1Char('\t')), expected);
     }
 }
 
@@ -139,49 +126,46 @@ void SectorChartTest::headingNamesTheCountryWhenThereIsOne()
     QVERIFY(sector_chart::nothing_to_show_line() != sector_chart::unreadable_figures_line());
 }
 
-void SectorChartTest::fittingBarWidthIsTheWidestThatFits_data()
+void SectorChartTest::columnsLineUpAndBarsFitTheWidth_data()
 {
     QTest::addColumn<Figures>("figures");
     QTest::addColumn<double>("available");
     QTest::addColumn<int>("maxBarWidth");
+    QTest::addColumn<double>("figureEnd");
+    QTest::addColumn<int>("barWidth");
 
+    // Number column "10 :" is 4 wide, a blank 1; the bars start one blank after the figures.
     const Figures mixed{100, -40, 0, 3, 77, -100, 5, 0, 12, 60};
-    // One unit per character, two for a bar glyph: a proportional font in miniature.
-    QTest::newRow("room for several glyphs") << mixed << 60.0 << 1000;
-    QTest::newRow("room for one glyph") << mixed << 13.0 << 1000;
-    QTest::newRow("bare lines just fit") << mixed << 10.0 << 1000;
-    QTest::newRow("even bare lines are too wide") << mixed << 5.0 << 1000;
-    QTest::newRow("capped") << mixed << 500.0 << 17;
-    QTest::newRow("all zero") << Figures{} << 60.0 << 1000;
+    QTest::newRow("negative bars are the wider ones") << mixed << 60.0 << 1000 << 9.0 << 16; // 3 x 16 <= 50
+    QTest::newRow("room for one glyph") << mixed << 13.0 << 1000 << 9.0 << 1;
+    QTest::newRow("no room after the figures") << mixed << 10.0 << 1000 << 9.0 << 0;
+    QTest::newRow("figures beyond the width") << mixed << 5.0 << 1000 << 9.0 << 0;
+    QTest::newRow("capped") << mixed << 500.0 << 17 << 9.0 << 17;
+    const Figures positive{100, 50, 0, 0, 0, 0, 0, 0, 0, 1};
+    QTest::newRow("positive bars only") << positive << 60.0 << 1000 << 8.0 << 25; // 2 x 25 <= 51
+    QTest::newRow("no bars at all grow to the cap") << Figures{} << 60.0 << 1000 << 6.0 << 1000;
 }
 
-void SectorChartTest::fittingBarWidthIsTheWidestThatFits()
+void SectorChartTest::columnsLineUpAndBarsFitTheWidth()
 {
     QFETCH(Figures, figures);
     QFETCH(double, available);
     QFETCH(int, maxBarWidth);
+    QFETCH(double, figureEnd);
+    QFETCH(int, barWidth);
 
-    const auto width = [](const QString& line) { return static_cast<double>(line.size() + bar_glyphs(line)); };
-    const auto widest_line = [&](int bar_width) {
-        double widest = 0;
-        const QStringList lines = sector_chart::chart_lines(QString(), figures, bar_width).mid(1);
-        for (const QString& line : lines)
-            widest = std::max(widest, width(line));
-        return widest;
-    };
+    const sector_chart::ChartColumns columns =
+        sector_chart::chart_columns(figures, miniature_width, available, maxBarWidth);
+    QCOMPARE(columns.number_end, 4.0);
+    QCOMPARE(columns.figure_end, figureEnd);
+    QCOMPARE(columns.bar_start, figureEnd + 1);
+    QCOMPARE(columns.bar_width, barWidth);
 
-    const int fitted = sector_chart::fitting_bar_width(figures, width, available, maxBarWidth);
-    if (widest_line(0) > available) {
-        QCOMPARE(fitted, 0);
-        return;
-    }
-    QVERIFY(fitted >= 0 && fitted <= maxBarWidth);
-    QVERIFY(widest_line(fitted) <= available);
-    if (figures == Figures{}) {
-        // Without bars nothing grows, so the cap is reached.
-        QCOMPARE(fitted, maxBarWidth);
-    } else if (fitted < maxBarWidth) {
-        QVERIFY(widest_line(fitted + 1) > available);
+    // Every bar drawn at that width ends within the available width.
+    const QStringList lines = sector_chart::chart_lines(QString(), figures, columns.bar_width);
+    for (const QString& line : lines.mid(1)) {
+        const QString bar = line.section(QLatin1Char('\t'), 3);
+        QVERIFY(columns.bar_start + miniature_width(bar) <= available || bar.isEmpty());
     }
 }
 
