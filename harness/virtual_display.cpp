@@ -68,7 +68,10 @@ VirtualDisplay::VirtualDisplay(std::chrono::milliseconds startup_timeout)
     }
     close(report[1]);
     try {
-        name_ = ":" + read_display_number(report[0], *server_, ChildProcess::Clock::now() + startup_timeout);
+        const std::string number =
+            read_display_number(report[0], *server_, ChildProcess::Clock::now() + startup_timeout);
+        // Built by size rather than from ":" + number, which trips a false -Wrestrict in GCC 12.
+        name_ = std::string(1, ':').append(number);
     } catch (...) {
         close(report[0]);
         throw;

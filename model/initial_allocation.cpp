@@ -120,6 +120,10 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         const std::uint64_t from_drawn = room >> (drawn - 1);
         const int c = from_drawn != 0 ? drawn + std::countr_zero(from_drawn) : 1 + std::countr_zero(room);
         mouse = c;
+        // A country that keeps room but is topped up for both players takes the step and
+        // changes nothing; late in the allocation most landings are such.
+        if ((live & bit(c)) == 0)
+            return true;
         const std::int32_t before = mine[c];
         const std::int32_t beside = other[c];
         const Country& at = country[c];

@@ -5,7 +5,7 @@ set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build qt6-base-dev fonts-liberation)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool x11-utils)
+               xvfb libx11-dev desktop-file-utils appstream libglib2.0-bin)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

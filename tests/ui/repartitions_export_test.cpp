@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "extended_math.h"
 #include "game.h"
+#include "game_program.h"
 #include "main_window.h"
 #include "modal_window_closer.h"
 #include "repartitions_window.h"
@@ -141,9 +142,10 @@ void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
 {
     ScratchDirectory directory;
     directory.write("countries.txt", sample_countries());
-    quorvane::Game game;
-    TForm2 Form2(game.state);
-    TForm1 Form1(game, Form2);
+    // The program's own set-up, which creates the Repartitions window at its first display.
+    GameProgram program;
+    quorvane::Game& game = program.game();
+    TForm1& Form1 = program.main_window();
     Form1.show();
     QVERIFY(QTest::qWaitForWindowActive(&Form1));
     click(*Form1.Beginning);
@@ -152,8 +154,11 @@ void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
     int displays = 0;
     QStringList first_chart, shown_at_second, second_chart;
     std::string second_file;
+    QCOMPARE(program.repartitions().window(), nullptr);
     ModalWindowCloser closer(
-        [&](QWidget&) {
+        [&](QWidget& shown) {
+            TForm2& Form2 = *program.repartitions().window();
+            QCOMPARE(&shown, static_cast<QWidget*>(&Form2));
             ++displays;
             if (displays == 1) {
                 click(*Form2.Visualisation);
@@ -164,8 +169,7 @@ void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
             second_file = directory.read("transmis.txt");
             click(*Form2.Visualisation);
             second_chart = Form2.Memo1->lines();
-        },
-        &Form2);
+        });
     press(Form1, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(displays, 1);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "first_paint_exit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QObject>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+class FirstPaintWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Queued, so it runs once the whole window, children included, is painted and flushed.
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    QApplication::quit();
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+} // namespace
+
+void exit_after_first_paint(QWidget& window)
+{
+    window.installEventFilter(new FirstPaintWatch(&window));
+}

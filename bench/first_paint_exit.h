@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class QWidget;
+
+// Once window has been painted for the first time, prints the line "painted" on standard
+// output and ends the event loop, so that a start-up can be timed from outside the process.
+void exit_after_first_paint(QWidget& window);
