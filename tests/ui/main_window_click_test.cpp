@@ -2,7 +2,7 @@
 // Clicks on the main window as a person makes them: each button runs its one operation and
 // writes its panels; a failure shows the failure box and the window takes the next click.
 #include "application_title.h"
-#include "counting_modal_window.h"
+#include "shown_main_window.h"
 #include <cstdio>
 #include "country_file_fixture.h"
 #include "game.h"
@@ -92,16 +92,12 @@ private slots:
     void init()
     {
         scratch_ = std::make_unique<ScratchDirectory>();
-        game_ = std::make_unique<quorvane::Game>([] { return fixed_seed; });
-        repartitions_.displays = 0;
-        form_ = std::make_unique<TForm1>(*game_, repartitions_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        window_ = std::make_unique<ShownMainWindow>([] { return fixed_seed; });
+        QVERIFY(QTest::qWaitForWindowActive(&window_->form));
     }
     void cleanup()
     {
-        form_.reset();
-        game_.reset();
+        window_.reset();
         scratch_.reset();
     }
 
@@ -109,18 +105,18 @@ private slots:
     {
         scratch_->write("countries.txt", small_country_file());
         ModalBoxCloser closer;
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
         QCOMPARE(closer.boxes_closed, 0);
-        QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
-        QCOMPARE(game_->state.year, 2000);
-        QVERIFY(game_->state.capacity_total > 0);
+        QCOMPARE(window_->form.Memo6->lines(), QStringList{"2000"});
+        QCOMPARE(window_->game.state.year, 2000);
+        QVERIFY(window_->game.state.capacity_total > 0);
     }
 
     void missingCountriesFileShowsTheFailureBoxAndTheWindowTakesTheNextClick()
     {
         {
             ModalBoxCloser closer;
-            QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+            QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
             QCOMPARE(closer.boxes_closed, 1);
             QCOMPARE(closer.text, QString("Impossible de trouver le fichier spécifié."));
             QCOMPARE(closer.title, application_title());
@@ -129,28 +125,28 @@ private slots:
             QCOMPARE(closer.button_count, 1);
         }
         // The new game stopped at the file: what it did before stays done.
-        QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
-        QCOMPARE(game_->state.country_mouse, 1);
-        QCOMPARE(game_->state.capacity_total, 0.0);
+        QCOMPARE(window_->form.Memo6->lines(), QStringList{"2000"});
+        QCOMPARE(window_->game.state.country_mouse, 1);
+        QCOMPARE(window_->game.state.capacity_total, 0.0);
 
         scratch_->write("countries.txt", small_country_file());
         ModalBoxCloser closer;
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
         QCOMPARE(closer.boxes_closed, 0);
-        QVERIFY(game_->state.capacity_total > 0);
+        QVERIFY(window_->game.state.capacity_total > 0);
     }
 
     // Before any new game the country view cannot divide: the box shows the fault, the panel
     // keeps the lines written before it, and a second click fails the same way.
     void countryViewBeforeAnyNewGameFailsEachTime()
     {
-        form_->N11->trigger();
+        window_->form.N11->trigger();
         for (int click = 1; click <= 2; ++click) {
             ModalBoxCloser closer;
-            QTest::mouseClick(form_->Button11, Qt::LeftButton);
+            QTest::mouseClick(window_->form.Button11, Qt::LeftButton);
             QCOMPARE(closer.boxes_closed, 1);
             QCOMPARE(closer.text, QString("Opération en virgule flottante incorrecte."));
-            QCOMPARE(form_->Memo5->lines(), (QStringList{"Pays pris en compte :", ""}));
+            QCOMPARE(window_->form.Memo5->lines(), (QStringList{"Pays pris en compte :", ""}));
         }
     }
 
@@ -175,49 +171,49 @@ private slots:
 
         // A new game, a year, and Bresil chosen, in the window and in the game without one.
         ReferenceGame reference;
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
         reference.run(Operation::new_game);
-        QTest::mouseClick(form_->Button9, Qt::LeftButton);
+        QTest::mouseClick(window_->form.Button9, Qt::LeftButton);
         reference.run(Operation::manual_only);
-        form_->N11->trigger();
+        window_->form.N11->trigger();
         reference.game.state.country_mouse = bresil;
 
         ModalBoxCloser closer;
-        QTest::mouseClick(form_->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTest::mouseClick(window_->form.findChild<QPushButton*>(button), Qt::LeftButton);
         reference.run(operation);
         QCOMPARE(closer.boxes_closed, 0);
 
-        QCOMPARE(form_->Memo1->lines(), lines_of(reference.memo1));
-        QCOMPARE(form_->Memo2->lines(), lines_of(reference.memo2));
-        QCOMPARE(form_->Memo5->lines(), lines_of(reference.memo5));
-        QCOMPARE(form_->Memo6->lines(), lines_of(reference.memo6));
-        QCOMPARE(form_->Memo7->lines(), lines_of(reference.memo7));
+        QCOMPARE(window_->form.Memo1->lines(), lines_of(reference.memo1));
+        QCOMPARE(window_->form.Memo2->lines(), lines_of(reference.memo2));
+        QCOMPARE(window_->form.Memo5->lines(), lines_of(reference.memo5));
+        QCOMPARE(window_->form.Memo6->lines(), lines_of(reference.memo6));
+        QCOMPARE(window_->form.Memo7->lines(), lines_of(reference.memo7));
 
-        const quorvane::GameState& state = game_->state;
+        const quorvane::GameState& state = window_->game.state;
         QCOMPARE(state.country_mouse, reference.game.state.country_mouse);
         if (operation != Operation::new_game)
             QCOMPARE(state.country_mouse, bresil);
         switch (operation) {
         case Operation::new_game:
-            QCOMPARE(form_->Memo6->lines(), QStringList{"2000"});
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2000"});
             QCOMPARE(state.year, 2000);
             break;
         case Operation::manual_only:
         case Operation::manual_and_automaton:
         case Operation::automaton_only:
-            QCOMPARE(form_->Memo1->lines(),
+            QCOMPARE(window_->form.Memo1->lines(),
                      (QStringList{" MONDE : ", number(rounded(state.world_output_1)) + " bits CA",
                                   number(rounded(state.active_pct_1)) + "% pop.act."}));
-            QCOMPARE(form_->Memo2->lines(),
+            QCOMPARE(window_->form.Memo2->lines(),
                      (QStringList{" MONDE : ", number(rounded(state.world_output_2)) + " bits CA",
                                   number(rounded(state.active_pct_2)) + "% pop.act."}));
-            QCOMPARE(form_->Memo6->lines(), QStringList{number(state.year)});
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{number(state.year)});
             QCOMPARE(state.year, 2002);
             break;
         case Operation::holdings_1:
         case Operation::holdings_2: {
             const int player = operation == Operation::holdings_1 ? 1 : 2;
-            QCOMPARE(form_->Memo7->lines(),
+            QCOMPARE(window_->form.Memo7->lines(),
                      (QStringList{"Economie pour ce joueur dans ce pays :",
                                   number(state.country_estimated[player][bresil]) + " Bits"}));
             break;
@@ -225,14 +221,14 @@ private slots:
         case Operation::country_view: {
             const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[bresil];
             const auto turnover = rounded(static_cast<double>(product / state.capacity_total));
-            QCOMPARE(form_->Memo5->lines(), (QStringList{"Pays pris en compte :", "Bresil",
+            QCOMPARE(window_->form.Memo5->lines(), (QStringList{"Pays pris en compte :", "Bresil",
                                                          "CA théorique optimisé (Bits) :" + number(turnover),
                                                          "en monnaie pays % US $"}));
             break;
         }
         case Operation::credits:
-            QCOMPARE(form_->Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
-            QCOMPARE(form_->Memo6->lines(), QStringList{"2013"});
+            QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
             break;
         }
     }
@@ -248,10 +244,10 @@ private slots:
     void spaceAndEnterPressTheFocusedButton()
     {
         QFETCH(Qt::Key, key);
-        form_->Button13->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Button13));
-        QTest::keyClick(form_->Button13, key);
-        QCOMPARE(form_->Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+        window_->form.Button13->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->form.Button13));
+        QTest::keyClick(window_->form.Button13, key);
+        QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
     }
 
     // The breakdown export has no control; the window's keys run it, whichever control has
@@ -270,8 +266,8 @@ private slots:
         QFETCH(QKeySequence, keys);
         QFETCH(quorvane::breakdown_variant, variant);
         scratch_->write("countries.txt", small_country_file());
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
-        form_->N11->trigger();
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
+        window_->form.N11->trigger();
 
         // What each variant writes for Bresil, from the game without a window.
         ReferenceGame reference;
@@ -286,38 +282,38 @@ private slots:
         std::filesystem::remove(scratch_->path() / "transmis.txt");
 
         ModalBoxCloser closer;
-        form_->Memo1->setFocus(Qt::TabFocusReason);
-        QTest::keySequence(form_->Memo1, keys);
+        window_->form.Memo1->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(window_->form.Memo1, keys);
         QCOMPARE(closer.boxes_closed, 0);
-        QCOMPARE(repartitions_.displays, 1);
+        QCOMPARE(window_->repartitions.displays, 1);
         QCOMPARE(scratch_->read("transmis.txt"),
                  variant == quorvane::breakdown_variant::weighted_breakdown ? weighted_file : ratio_file);
         // The keys type nothing into the panel.
-        QCOMPARE(form_->Memo1->lines(), QStringList{"Memo1"});
+        QCOMPARE(window_->form.Memo1->lines(), QStringList{"Memo1"});
     }
 
     void handlersWithoutAControlRunTheirOperation()
     {
         scratch_->write("countries.txt", small_country_file());
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
-        form_->N11->trigger();
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
+        window_->form.N11->trigger();
         ModalBoxCloser closer;
-        form_->Button10Click(nullptr);
-        QCOMPARE(repartitions_.displays, 1);
+        window_->form.Button10Click(nullptr);
+        QCOMPARE(window_->repartitions.displays, 1);
         const std::string weighted_file = scratch_->read("transmis.txt");
-        form_->Button5Click(nullptr);
-        QCOMPARE(repartitions_.displays, 2);
+        window_->form.Button5Click(nullptr);
+        QCOMPARE(window_->repartitions.displays, 2);
         QCOMPARE(scratch_->read("transmis.txt"), weighted_file);
-        form_->Button12Click(nullptr);
-        QCOMPARE(repartitions_.displays, 3);
+        window_->form.Button12Click(nullptr);
+        QCOMPARE(window_->repartitions.displays, 3);
         QVERIFY(scratch_->read("transmis.txt") != weighted_file);
 
-        const auto state_before = game_->state.sector_breakdown;
-        form_->Button6Click(nullptr);
-        form_->Button7Click(nullptr);
-        form_->Button8Click(nullptr);
-        QCOMPARE(repartitions_.displays, 3);
-        QVERIFY(game_->state.sector_breakdown == state_before);
+        const auto state_before = window_->game.state.sector_breakdown;
+        window_->form.Button6Click(nullptr);
+        window_->form.Button7Click(nullptr);
+        window_->form.Button8Click(nullptr);
+        QCOMPARE(window_->repartitions.displays, 3);
+        QVERIFY(window_->game.state.sector_breakdown == state_before);
         QCOMPARE(closer.boxes_closed, 0);
     }
 
@@ -325,17 +321,17 @@ private slots:
     void exportFailureShowsTheBoxAndNoWindow()
     {
         scratch_->write("countries.txt", small_country_file());
-        QTest::mouseClick(form_->Beginning, Qt::LeftButton);
+        QTest::mouseClick(window_->form.Beginning, Qt::LeftButton);
         std::filesystem::create_directory(scratch_->path() / "transmis.txt");
         ModalBoxCloser closer;
-        QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QTest::keySequence(&window_->form, QKeySequence(Qt::CTRL | Qt::Key_R));
         QCOMPARE(closer.boxes_closed, 1);
         QVERIFY(closer.text.endsWith(u'.'));
-        QCOMPARE(repartitions_.displays, 0);
+        QCOMPARE(window_->repartitions.displays, 0);
 
         // The next click is taken at once.
-        QTest::mouseClick(form_->Button13, Qt::LeftButton);
-        QCOMPARE(form_->Memo6->lines(), QStringList{"2013"});
+        QTest::mouseClick(window_->form.Button13, Qt::LeftButton);
+        QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
         QCOMPARE(closer.boxes_closed, 1);
     }
 
@@ -343,17 +339,15 @@ private slots:
     {
         ModalBoxCloser closer;
         QVERIFY(QApplication::quitOnLastWindowClosed());
-        QVERIFY(form_->testAttribute(Qt::WA_QuitOnClose));
-        QVERIFY(form_->close());
-        QVERIFY(!form_->isVisible());
+        QVERIFY(window_->form.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(window_->form.close());
+        QVERIFY(!window_->form.isVisible());
         QCOMPARE(closer.boxes_closed, 0);
     }
 
 private:
     std::unique_ptr<ScratchDirectory> scratch_;
-    std::unique_ptr<quorvane::Game> game_;
-    CountingModalWindow repartitions_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ShownMainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowClickTest)

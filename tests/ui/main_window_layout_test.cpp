@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window as laid out: its controls, client area, font, background and placement.
-#include "counting_modal_window.h"
+#include "shown_main_window.h"
 #include "game.h"
 #include "main_window.h"
 #include "text_panel_widget.h"
@@ -25,15 +25,12 @@ class MainWindowLayoutTest : public QObject {
 private slots:
     void init()
     {
-        game_ = std::make_unique<quorvane::Game>();
-        form_ = std::make_unique<TForm1>(*game_, repartitions_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        window_ = std::make_unique<ShownMainWindow>();
+        QVERIFY(QTest::qWaitForWindowExposed(&window_->form));
     }
     void cleanup()
     {
-        form_.reset();
-        game_.reset();
+        window_.reset();
     }
 
     void controlsStandAsLaidOut_data()
@@ -82,15 +79,15 @@ private slots:
         QFETCH(int, font_pixels);
         QFETCH(int, place);
 
-        auto* control = form_->findChild<QWidget*>(name);
+        auto* control = window_->form.findChild<QWidget*>(name);
         QVERIFY(control != nullptr);
         QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
-        QCOMPARE(control->parentWidget(), form_->centralWidget());
+        QCOMPARE(control->parentWidget(), window_->form.centralWidget());
         QCOMPARE(control->geometry(), geometry);
 
         // Stacking: labels lie beneath every panel and button, and each control above the
         // ones laid out before it.
-        const QWidgetList stacked = form_->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const QWidgetList stacked = window_->form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         QCOMPARE(stacked.size(), 18);
         QCOMPARE(stacked.indexOf(control), static_cast<qsizetype>(place));
 
@@ -128,12 +125,12 @@ private slots:
             QCOMPARE(control->focusPolicy(), Qt::NoFocus);
             return;
         }
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(&window_->form));
         control->setFocus(Qt::TabFocusReason);
-        QCOMPARE(form_->focusWidget(), control);
+        QCOMPARE(window_->form.focusWidget(), control);
         QTest::keyClick(control, Qt::Key_Tab);
-        QVERIFY(form_->focusWidget() != nullptr);
-        QCOMPARE(form_->focusWidget()->objectName(), next_in_tab_order);
+        QVERIFY(window_->form.focusWidget() != nullptr);
+        QCOMPARE(window_->form.focusWidget()->objectName(), next_in_tab_order);
     }
 
     // What the operations write fits the panel meant for it: every line on one line of text
@@ -154,7 +151,7 @@ private slots:
     {
         QFETCH(QString, panel);
         QFETCH(QStringList, lines);
-        auto* text_panel = form_->findChild<TextPanelWidget*>(panel);
+        auto* text_panel = window_->form.findChild<TextPanelWidget*>(panel);
         QVERIFY(text_panel != nullptr);
         quorvane::TextPanel& model_side = *text_panel;
         model_side.clear();
@@ -173,13 +170,13 @@ private slots:
 
     void clientAreaIs486By280BelowTheMenuBar()
     {
-        QCOMPARE(form_->windowTitle(), QString("Quorvane"));
-        QCOMPARE(form_->menuBar()->objectName(), QString("MainMenu1"));
-        QCOMPARE(form_->menuBar(), static_cast<QMenuBar*>(form_->MainMenu1));
-        const QRect client = form_->centralWidget()->geometry();
-        QCOMPARE(client, QRect(0, form_->menuBar()->geometry().bottom() + 1, 486, 280));
-        QCOMPARE(form_->size(), QSize(486, client.top() + 280));
-        for (auto* text_panel : form_->findChildren<TextPanelWidget*>()) {
+        QCOMPARE(window_->form.windowTitle(), QString("Quorvane"));
+        QCOMPARE(window_->form.menuBar()->objectName(), QString("MainMenu1"));
+        QCOMPARE(window_->form.menuBar(), static_cast<QMenuBar*>(window_->form.MainMenu1));
+        const QRect client = window_->form.centralWidget()->geometry();
+        QCOMPARE(client, QRect(0, window_->form.menuBar()->geometry().bottom() + 1, 486, 280));
+        QCOMPARE(window_->form.size(), QSize(486, client.top() + 280));
+        for (auto* text_panel : window_->form.findChildren<TextPanelWidget*>()) {
             QCOMPARE(text_panel->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QCOMPARE(text_panel->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         }
@@ -187,20 +184,20 @@ private slots:
 
     void backgroundIsTheButtonFaceColour()
     {
-        const QPalette palette = form_->palette();
+        const QPalette palette = window_->form.palette();
         QCOMPARE(palette.color(QPalette::Window), palette.color(QPalette::Button));
-        QCOMPARE(form_->centralWidget()->palette().color(QPalette::Window), palette.color(QPalette::Button));
+        QCOMPARE(window_->form.centralWidget()->palette().color(QPalette::Window), palette.color(QPalette::Button));
     }
 
     void windowIsSizeableWithMinimiseAndMaximiseBoxes()
     {
-        QVERIFY(form_->minimumWidth() < 486);
-        QVERIFY(form_->maximumWidth() > 486);
-        QVERIFY(form_->maximumHeight() > form_->height());
-        const Qt::WindowFlags flags = form_->windowFlags();
+        QVERIFY(window_->form.minimumWidth() < 486);
+        QVERIFY(window_->form.maximumWidth() > 486);
+        QVERIFY(window_->form.maximumHeight() > window_->form.height());
+        const Qt::WindowFlags flags = window_->form.windowFlags();
         QVERIFY(flags.testFlag(Qt::Window));
         QVERIFY(!flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
-        QVERIFY(!form_->windowIcon().isNull());
+        QVERIFY(!window_->form.windowIcon().isNull());
     }
 
     // Larger shows more background, smaller hides the controls past the edges; nothing moves.
@@ -214,14 +211,14 @@ private slots:
     {
         QFETCH(QSize, size);
         QHash<QString, QRect> before;
-        const auto controls = form_->centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        const auto controls = window_->form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* control : controls)
             before.insert(control->objectName(), control->geometry());
-        form_->resize(size);
-        QTRY_COMPARE(form_->size(), size);
+        window_->form.resize(size);
+        QTRY_COMPARE(window_->form.size(), size);
         for (QWidget* control : controls)
             QCOMPARE(control->geometry(), before.value(control->objectName()));
-        for (auto* text_panel : form_->findChildren<TextPanelWidget*>()) {
+        for (auto* text_panel : window_->form.findChildren<TextPanelWidget*>()) {
             QVERIFY(!text_panel->verticalScrollBar()->isVisible());
             QVERIFY(!text_panel->horizontalScrollBar()->isVisible());
         }
@@ -232,45 +229,43 @@ private slots:
         QList<QRect> screens;
         for (const QScreen* screen : QGuiApplication::screens())
             screens << screen->geometry();
-        const QRect frame = form_->frameGeometry();
+        const QRect frame = window_->form.frameGeometry();
         QCOMPARE(frame.topLeft(), centred_position(desktop_rect(screens), frame.size()));
     }
 
     void laterShowsKeepWhereTheUserMovedIt()
     {
         const QPoint moved_to(10, 20);
-        form_->move(moved_to);
-        QTRY_COMPARE(form_->pos(), moved_to);
-        form_->hide();
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        QCOMPARE(form_->pos(), moved_to);
+        window_->form.move(moved_to);
+        QTRY_COMPARE(window_->form.pos(), moved_to);
+        window_->form.hide();
+        window_->form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window_->form));
+        QCOMPARE(window_->form.pos(), moved_to);
     }
 
     void focusGoesToMemo1WhenTheWindowBecomesActive()
     {
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Memo1));
+        QVERIFY(QTest::qWaitForWindowActive(&window_->form));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(window_->form.Memo1));
     }
 
     void gameWritesIntoTheWindowsPanels()
     {
-        QCOMPARE(game_->state.country_mouse, 0);
-        game_->show_credits();
-        QCOMPARE(form_->Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
-        QCOMPARE(form_->Memo6->lines(), QStringList{"2013"});
-        QCOMPARE(form_->Memo7->lines(), QStringList{" "});
-        QCOMPARE(form_->Memo5->lines(), QStringList{" "});
-        QCOMPARE(form_->Memo2->lines(), (QStringList{"     ", "     "}));
+        QCOMPARE(window_->game.state.country_mouse, 0);
+        window_->game.show_credits();
+        QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+        QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
+        QCOMPARE(window_->form.Memo7->lines(), QStringList{" "});
+        QCOMPARE(window_->form.Memo5->lines(), QStringList{" "});
+        QCOMPARE(window_->form.Memo2->lines(), (QStringList{"     ", "     "}));
     }
 
 private:
     static inline const QString label_kind = "QLabel";
     static inline const QString panel_kind = "TextPanelWidget";
 
-    std::unique_ptr<quorvane::Game> game_;
-    CountingModalWindow repartitions_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ShownMainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowLayoutTest)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The continent menus: each country item selects its own country, the blank items do
 // nothing, and every menu's access letters are distinct.
-#include "counting_modal_window.h"
+#include "shown_main_window.h"
 #include "game.h"
 #include "main_window.h"
 #include "text_panel_widget.h"
@@ -48,22 +48,19 @@ class MainWindowMenuTest : public QObject {
 private slots:
     void init()
     {
-        game_ = std::make_unique<quorvane::Game>();
-        form_ = std::make_unique<TForm1>(*game_, repartitions_);
-        form_->show();
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        window_ = std::make_unique<ShownMainWindow>();
+        QVERIFY(QTest::qWaitForWindowActive(&window_->form));
     }
     void cleanup()
     {
-        form_.reset();
-        game_.reset();
+        window_.reset();
     }
 
     void menuBarHoldsTheFiveContinents()
     {
         const QStringList names{"Africa1", "amerika1", "asia1", "europe1", "oceania1"};
         const QStringList captions{"afrique", "amerique", "asie", "europe", "oceanie"};
-        const QList<QAction*> menus = form_->MainMenu1->actions();
+        const QList<QAction*> menus = window_->form.MainMenu1->actions();
         QCOMPARE(menus.size(), names.size());
         for (qsizetype i = 0; i < menus.size(); ++i) {
             QVERIFY(menus[i]->menu() != nullptr);
@@ -122,15 +119,15 @@ private slots:
 
         const auto panels_before = panel_lines();
         choose(menu, action);
-        QTRY_COMPARE(game_->state.country_mouse, index);
-        QTRY_VERIFY(!form_->findChild<QMenu*>(menu)->isVisible());
+        QTRY_COMPARE(window_->game.state.country_mouse, index);
+        QTRY_VERIFY(!window_->form.findChild<QMenu*>(menu)->isVisible());
         QCOMPARE(panel_lines(), panels_before);
         QVERIFY(!action->isChecked());
 
         // The same item again leaves the selection where it is.
         choose(menu, action);
-        QTRY_VERIFY(!form_->findChild<QMenu*>(menu)->isVisible());
-        QCOMPARE(game_->state.country_mouse, index);
+        QTRY_VERIFY(!window_->form.findChild<QMenu*>(menu)->isVisible());
+        QCOMPARE(window_->game.state.country_mouse, index);
     }
 
     void blankItemsAreChoosableAndChangeNothing_data()
@@ -146,26 +143,26 @@ private slots:
         QFETCH(QString, item);
         QAction* blank = find_item(menu, item);
         QVERIFY(blank != nullptr);
-        QCOMPARE(form_->findChild<QMenu*>(menu)->actions().last(), blank);
+        QCOMPARE(window_->form.findChild<QMenu*>(menu)->actions().last(), blank);
         QVERIFY(blank->text().isEmpty());
         QVERIFY(blank->isEnabled());
         QVERIFY(blank->isVisible());
         QVERIFY(!blank->isSeparator());
 
         choose("europe1", find_item("europe1", "N33"));
-        QTRY_COMPARE(game_->state.country_mouse, 34);
+        QTRY_COMPARE(window_->game.state.country_mouse, 34);
         const auto panels_before = panel_lines();
         QSignalSpy chosen(blank, &QAction::triggered);
         choose(menu, blank);
         QTRY_COMPARE(chosen.count(), 1);
-        QTRY_VERIFY(!form_->findChild<QMenu*>(menu)->isVisible());
-        QCOMPARE(game_->state.country_mouse, 34);
+        QTRY_VERIFY(!window_->form.findChild<QMenu*>(menu)->isVisible());
+        QCOMPARE(window_->game.state.country_mouse, 34);
         QCOMPARE(panel_lines(), panels_before);
     }
 
     void eachMenuHoldsItsCountriesInIndexOrder()
     {
-        const QList<QAction*> menus = form_->MainMenu1->actions();
+        const QList<QAction*> menus = window_->form.MainMenu1->actions();
         int index = 0;
         for (QAction* menu_action : menus) {
             for (QAction* item : menu_action->menu()->actions()) {
@@ -178,11 +175,11 @@ private slots:
             }
         }
         QCOMPARE(index, 50);
-        QCOMPARE(form_->amerika1->actions().size(), 11);
-        QCOMPARE(form_->oceania1->actions().size(), 11);
-        QCOMPARE(form_->Africa1->actions().size(), 10);
-        QCOMPARE(form_->asia1->actions().size(), 10);
-        QCOMPARE(form_->europe1->actions().size(), 10);
+        QCOMPARE(window_->form.amerika1->actions().size(), 11);
+        QCOMPARE(window_->form.oceania1->actions().size(), 11);
+        QCOMPARE(window_->form.Africa1->actions().size(), 10);
+        QCOMPARE(window_->form.asia1->actions().size(), 10);
+        QCOMPARE(window_->form.europe1->actions().size(), 10);
     }
 
     void accessLettersAreDistinctInEveryMenu_data()
@@ -196,7 +193,7 @@ private slots:
     {
         QFETCH(QString, menu);
         const QList<QAction*> items =
-            menu.isEmpty() ? form_->MainMenu1->actions() : form_->findChild<QMenu*>(menu)->actions();
+            menu.isEmpty() ? window_->form.MainMenu1->actions() : window_->form.findChild<QMenu*>(menu)->actions();
         QSet<QChar> taken;
         for (QAction* item : items) {
             const QList<QChar> letters = access_letters(item->text());
@@ -214,18 +211,18 @@ private slots:
     // An access letter opens its menu from the keyboard and chooses an item in it.
     void accessLettersReachACountry()
     {
-        const QChar menu_letter = access_letters(form_->amerika1->title()).front();
-        const QChar item_letter = access_letters(form_->N11->text()).front();
-        QTest::keyClick(form_.get(), menu_letter.toLatin1(), Qt::AltModifier);
-        QTRY_VERIFY(form_->amerika1->isVisible());
-        QTest::keyClick(form_->amerika1, item_letter.toLatin1());
-        QTRY_COMPARE(game_->state.country_mouse, 18);
+        const QChar menu_letter = access_letters(window_->form.amerika1->title()).front();
+        const QChar item_letter = access_letters(window_->form.N11->text()).front();
+        QTest::keyClick(&window_->form, menu_letter.toLatin1(), Qt::AltModifier);
+        QTRY_VERIFY(window_->form.amerika1->isVisible());
+        QTest::keyClick(window_->form.amerika1, item_letter.toLatin1());
+        QTRY_COMPARE(window_->game.state.country_mouse, 18);
     }
 
 private:
     QAction* find_item(const QString& menu, const QString& item) const
     {
-        auto* drop_down = form_->findChild<QMenu*>(menu);
+        auto* drop_down = window_->form.findChild<QMenu*>(menu);
         if (drop_down == nullptr)
             return nullptr;
         for (QAction* action : drop_down->actions()) {
@@ -238,22 +235,20 @@ private:
     // Opens the menu from the menu bar and clicks the item, as a person would.
     void choose(const QString& menu, QAction* item)
     {
-        auto* drop_down = form_->findChild<QMenu*>(menu);
-        QTest::mouseClick(form_->MainMenu1, Qt::LeftButton, {},
-                          form_->MainMenu1->actionGeometry(drop_down->menuAction()).center());
+        auto* drop_down = window_->form.findChild<QMenu*>(menu);
+        QTest::mouseClick(window_->form.MainMenu1, Qt::LeftButton, {},
+                          window_->form.MainMenu1->actionGeometry(drop_down->menuAction()).center());
         QVERIFY(QTest::qWaitForWindowExposed(drop_down));
         QTest::mouseClick(drop_down, Qt::LeftButton, {}, drop_down->actionGeometry(item).center());
     }
 
     QList<QStringList> panel_lines() const
     {
-        return {form_->Memo1->lines(), form_->Memo2->lines(), form_->Memo5->lines(), form_->Memo6->lines(),
-                form_->Memo7->lines()};
+        return {window_->form.Memo1->lines(), window_->form.Memo2->lines(), window_->form.Memo5->lines(), window_->form.Memo6->lines(),
+                window_->form.Memo7->lines()};
     }
 
-    std::unique_ptr<quorvane::Game> game_;
-    CountingModalWindow repartitions_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<ShownMainWindow> window_;
 };
 
 QTEST_MAIN(MainWindowMenuTest)
