@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "country_data_file.h"
 
-#include "file_errors.h"
 #include "game_error.h"
+#include "game_files.h"
 #include "messages.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quorvane {
 
@@ -31,28 +28,7 @@ bool is_digit(char c)
 // The file read through one fixed buffer, so that memory never grows with a line's length.
 class CountryFileReader {
 public:
-    CountryFileReader()
-    {
-        // Non-blocking, so that a FIFO of that name cannot hang the game at open or read.
-        fd_ = ::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            throw file_error(errno);
-    }
-    ~CountryFileReader()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    CountryFileReader(const CountryFileReader&) = delete;
-    CountryFileReader& operator=(const CountryFileReader&) = delete;
-
-    void close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && errno != EINTR)
-            throw file_error(errno);
-    }
+    explicit CountryFileReader(ByteSource& source) : source_(source) {}
 
     // Consumes bytes up to and including the next line feed, or the next end-of-data mark.
     void skip_line()
@@ -107,23 +83,13 @@ private:
             return true;
         if (at_end_)
             return false;
-        for (;;) {
-            const ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
-            if (count > 0) {
-                position_ = 0;
-                length_ = static_cast<std::size_t>(count);
-                return true;
-            }
-            if (count == 0) {
-                at_end_ = true;
-                return false;
-            }
-            if (errno != EINTR)
-                throw file_error(errno);
-        }
+        length_ = source_.read(buffer_, sizeof buffer_);
+        position_ = 0;
+        at_end_ = length_ == 0;
+        return !at_end_;
     }
 
-    int fd_ = -1;
+    ByteSource& source_;
     bool at_end_ = false;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
@@ -218,14 +184,20 @@ std::optional<double> parse_number_token(std::string_view token)
 
 void load_country_data(GameState& state)
 {
-    CountryFileReader reader;
+    DirectoryFiles files;
+    load_country_data(state, *files.open_country_data());
+}
+
+void load_country_data(GameState& state, ByteSource& source)
+{
+    CountryFileReader reader(source);
     for (int country = 1; country <= countries; ++country) {
         reader.skip_line();
         for (int figure = 1; figure <= figures_per_country; ++figure)
             state.countries_datas[country][figure] = reader.read_number();
         reader.skip_line();
     }
-    reader.close();
+    source.close();
 }
 
 } // namespace quorvane

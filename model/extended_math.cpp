@@ -36,6 +36,24 @@ std::int64_t round_to_int64(long double value)
     return rounded;
 }
 
+std::int64_t round_integer_sum(std::int64_t integer, double value)
+{
+    // Beyond 2^64 no 64-bit integer brings the sum back into range; NaN fails the test too.
+    if (!(std::fabs(value) < 0x1p64))
+        throw GameError(std::string(messages::fp_invalid_operation));
+    const double whole = std::floor(value);
+    __int128 sum = static_cast<__int128>(whole) + integer;
+    // From 2^52 on every double is whole; below, whole + 0.5 is exact.
+    if (std::fabs(value) < 0x1p52) {
+        const double half = whole + 0.5;
+        if (value > half || (value == half && (sum & 1) != 0))
+            ++sum;
+    }
+    if (sum < std::numeric_limits<std::int64_t>::min() || sum > std::numeric_limits<std::int64_t>::max())
+        throw GameError(std::string(messages::fp_invalid_operation));
+    return static_cast<std::int64_t>(sum);
+}
+
 long double checked_divide(long double dividend, long double divisor)
 {
     if (divisor == 0.0L) {

@@ -17,6 +17,10 @@ double store_double(long double value);
 // Nearest 64-bit integer, ties to even; NaN or a value out of range is an invalid operation.
 std::int64_t round_to_int64(long double value);
 
+// Nearest 64-bit integer to the exact sum integer + value, ties to even; an invalid operation
+// when that does not fit. The sum is never formed in floating point, where it could round.
+std::int64_t round_integer_sum(std::int64_t integer, double value);
+
 // Quotient with the faults of a division: 0/0 is invalid, x/0 a division by zero.
 long double checked_divide(long double dividend, long double divisor);
 

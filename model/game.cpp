@@ -13,6 +13,7 @@ public:
     void append_line(std::string_view) override {}
 };
 DiscardPanel discard_panel;
+DirectoryFiles directory_files;
 
 TextPanel* or_discard(TextPanel* panel)
 {
@@ -20,7 +21,7 @@ TextPanel* or_discard(TextPanel* panel)
 }
 } // namespace
 
-Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source))
+Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source)), files_(&directory_files)
 {
     attach_panels({});
 }

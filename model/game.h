@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "game_files.h"
 #include "game_state.h"
+#include "initial_allocation.h"
 #include "modal_window.h"
 #include "seed_source.h"
 #include "text_panel.h"
@@ -17,6 +19,8 @@ public:
 
     // The five panels the operations write; until attached, output goes nowhere.
     void attach_panels(const Panels& panels);
+    // The files the game reads and writes; until attached, those of the current directory.
+    void attach_files(GameFiles& files) { files_ = &files; }
 
     // Resets the game, reads "countries.txt", works out the capacities and allocates the holdings.
     void start_new_game();
@@ -35,6 +39,9 @@ public:
     GameState state;
 
 private:
+    // Tests and fuzzers bound the allocation's cycles and see how it ended.
+    friend class AllocationProbe;
+
     TextPanel& memo1() const { return *panels_.Memo1; }
     TextPanel& memo2() const { return *panels_.Memo2; }
     TextPanel& memo5() const { return *panels_.Memo5; }
@@ -43,6 +50,9 @@ private:
 
     SeedSource seed_source_;
     Panels panels_;
+    GameFiles* files_;
+    std::int64_t allocation_cycle_bound_ = unbounded_cycles;
+    AllocationEnd allocation_end_ = AllocationEnd::target_reached;
 };
 
 } // namespace quorvane

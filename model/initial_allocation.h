@@ -5,23 +5,31 @@
 #include "random_generator.h"
 
 #include <cstdint>
+#include <limits>
 
 namespace quorvane {
 
-// The total the allocation runs to: the capacities added one by one, rounding after each.
-// Raises the invalid-operation failure when a running value cannot be rounded, and the
-// beyond-limits failure for data whose holdings could not be counted in 32 bits.
+// The total the allocation runs to: the capacities added one by one to a running value,
+// which is rounded exactly after each addition and kept as a 32-bit integer. Raises the
+// invalid-operation failure for the first sum that cannot be rounded into 64 bits, and the
+// beyond-limits failure when the total, counted without wrapping, leaves no room for a step
+// of invest within 32 bits.
 std::int32_t allocation_target(const GameState& state);
 
 enum class AllocationEnd {
     target_reached,
-    no_room_left,      // a search went round all 50 countries without finding room
-    nothing_can_change // every country with room is topped up: no further step changes a holding
+    no_room_left,        // a search went round all 50 countries without finding room
+    nothing_can_change,  // every country with room is topped up: no further step changes a holding
+    cycle_bound_reached, // only under a bound set by tests and fuzzers
 };
 
-// Grows rows 1 and 2 of country_estimated, which must start at 0, by invest bits at random
-// until their total reaches the target; leaves country_mouse on player 2's last country.
-// Data on which that never happens end as AllocationEnd says.
-AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator);
+inline constexpr std::int64_t unbounded_cycles = std::numeric_limits<std::int64_t>::max();
+
+// Grows rows 1 and 2 of country_estimated, which must start at 0, by invest (> 0) bits at
+// random until their total reaches the target; leaves country_mouse on player 2's last
+// country. Holdings and their sums are 32-bit integers that wrap. Data on which that never
+// happens end as AllocationEnd says; so does a run that has done cycle_bound cycles (>= 1).
+AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
+                                     std::int64_t cycle_bound = unbounded_cycles);
 
 } // namespace quorvane

@@ -53,7 +53,7 @@ void Game::start_new_game()
         s.country_names[i] = std::string(country_table[i]);
     s.sector_weights = sector_weight_table;
 
-    load_country_data(s);
+    load_country_data(s, *files_->open_country_data());
 
     s.world_bits = world_bits_at_new_game;
     s.capacity_total = 0;
@@ -66,7 +66,7 @@ void Game::start_new_game()
 
     RandomGenerator generator(seed_source_());
     const std::int32_t target = allocation_target(s);
-    run_initial_allocation(s, target, generator);
+    allocation_end_ = run_initial_allocation(s, target, generator, allocation_cycle_bound_);
 }
 
 } // namespace quorvane

@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "extended_math.h"
-#include "file_errors.h"
 #include "game.h"
+#include "game_error.h"
 #include "messages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 namespace quorvane {
 
 namespace {
-
-constexpr const char* breakdown_file_name = "transmis.txt";
 
 // The divisor of each sector's own figure in the ratio breakdown.
 constexpr OneBased<int, sectors> ratio_divisors = [] {
@@ -55,30 +49,6 @@ std::string breakdown_text(const OneBased<double, sectors>& figures)
     return text;
 }
 
-// Creates the file, replacing any of that name, and writes the bytes whole; the descriptor is
-// released before any failure is raised.
-void write_file(const char* name, const std::string& bytes)
-{
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw file_error(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error_number = errno;
-            ::close(fd);
-            throw file_error(error_number);
-        }
-        written += static_cast<std::size_t>(count);
-    }
-    // Linux releases the descriptor even when close fails, so it is never retried.
-    if (::close(fd) != 0)
-        throw file_error(errno);
-}
-
 } // namespace
 
 void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repartitions)
@@ -92,7 +62,7 @@ void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repar
     else
         compute_ratio(state, c);
 
-    write_file(breakdown_file_name, breakdown_text(state.sector_breakdown));
+    files_->write_breakdown(breakdown_text(state.sector_breakdown));
     repartitions.show_modal();
 }
 

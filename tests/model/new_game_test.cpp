@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <ostream>
 
 using namespace quorvane;
 
@@ -172,7 +174,7 @@ TEST_F(NewGame, allocationAgreesWithTheStepByStepRules)
             const std::int32_t target = allocation_target(game.state);
             RandomGenerator mine(s), reference(s);
             run_initial_allocation(game.state, target, mine);
-            reference_allocation(expected, target, reference);
+            reference::allocation(expected, target, reference);
             EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "seed " << s;
             EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "seed " << s;
         }
@@ -390,11 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"capacityBeyondInt32", {record_with_capacity_figure(3e5, 1e5)}, messages::capacities_beyond_limits},
         LimitCase{"targetJustAboveTheLimit",
                   {record_with_capacity_figure(2147483548, 10)},
-                  messages::capacities_beyond_limits},
-        // The target stays small, but the holdings could still add up past 32 bits.
-        LimitCase{"positiveSumBeyondInt32",
-                  {record_with_capacity_figure(1.5e5, 1e5), record_with_capacity_figure(-1.5e5, 1e5),
-                   record_with_capacity_figure(1.5e5, 1e5)},
                   messages::capacities_beyond_limits}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -405,6 +402,174 @@ TEST_F(NewGame, targetAtTheLimitIsAllocated)
     RandomGenerator g(1);
     run_initial_allocation(game.state, 2147483547, g);
     EXPECT_EQ(std::int64_t{game.state.country_estimated[1][1]} + game.state.country_estimated[2][1], 2147483547);
+}
+
+// The target as the rules form it: each running value plus the next capacity rounded
+// exactly, the running value kept in 32 bits, the limits judged on the total without wrapping.
+struct TargetCase {
+    const char* what;
+    std::vector<double> capacities;
+    std::int64_t target; // meaningful when message is empty
+    std::string_view message;
+};
+
+std::ostream& operator<<(std::ostream& out, const TargetCase& c)
+{
+    return out << c.what;
+}
+
+class AllocationTarget : public NewGame, public ::testing::WithParamInterface<TargetCase> {};
+
+std::string target_failure(const GameState& s, std::int32_t (*target)(const GameState&), std::int64_t& value)
+{
+    try {
+        value = target(s);
+    } catch (const GameError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST_P(AllocationTarget, isFormedAsTheRulesSay)
+{
+    const TargetCase& c = GetParam();
+    set_capacities(c.capacities);
+    std::int64_t mine = 0;
+    std::int64_t theirs = 0;
+    EXPECT_EQ(target_failure(game.state, allocation_target, mine), c.message);
+    EXPECT_EQ(target_failure(game.state, reference::allocation_target, theirs), c.message);
+    if (c.message.empty()) {
+        EXPECT_EQ(mine, c.target);
+        EXPECT_EQ(theirs, c.target);
+    }
+}
+
+constexpr double just_below_half = 0.49999999999999994449; // 0.5 - 2^-54
+constexpr double two_to_63 = 9223372036854775808.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllocationTarget,
+    ::testing::Values(
+        // 4097 + (0.5 - 2^-54) formed with a 64-bit significand is the tie 4097.5, which goes to 4098.
+        TargetCase{"sumJustBelowAHalfAfterAnOddValue", {4097, just_below_half}, 4097, ""},
+        TargetCase{"sumJustBelowAHalfAfterAnEvenValue", {4096, just_below_half}, 4096, ""},
+        TargetCase{"tieAfterAnEvenValueGoesDown", {2, 0.5}, 2, ""},
+        TargetCase{"tieAfterAnOddValueGoesUp", {3, 0.5}, 4, ""},
+        TargetCase{"negativeTieGoesToEven", {-2.5, 0, -0.5}, -2, ""},
+        // The running value passes below -2^31 on the way; the capacities sum to -3e8.
+        TargetCase{"runningValueWrapsBelowAndComesBack", {-2.2e9, 1.9e9}, -300000000, ""},
+        // The positive capacities alone pass the limit; the total is 5.
+        TargetCase{"positiveCapacitiesBeyondTheLimitTotalInside", {2147483648.0, -2147483643}, 5, ""},
+        TargetCase{"runningValueWrapsAboveAndComesBack", {2e9, 2e9, -3.9e9}, 100000000, ""},
+        // 2^31 wraps to -2^31, which is even: the tie stays there, as it would unwrapped.
+        TargetCase{"tieOnAWrappedRunningValue", {2147483647, 1, 0.5, -2147483648.0}, 0, ""},
+        TargetCase{"theLimitItself", {2147483000, 547}, 2147483547, ""},
+        TargetCase{"oneAboveTheLimit", {2147483000, 548}, 0, messages::capacities_beyond_limits},
+        TargetCase{"theLowestTarget", {-2147483000, -648}, -2147483648, ""},
+        TargetCase{"oneBelowTheLowestTarget", {-2147483000, -649}, 0, messages::capacities_beyond_limits},
+        TargetCase{"aTieThatCrossesTheLimit", {2147483546, 1.5}, 0, messages::capacities_beyond_limits},
+        // 0 + 2^63 cannot be rounded into 64 bits; -1 + 2^63 can, and the total is then too large.
+        TargetCase{"sumBeyondInt64", {two_to_63}, 0, messages::fp_invalid_operation},
+        TargetCase{"sumJustInsideInt64", {-1, two_to_63}, 0, messages::capacities_beyond_limits},
+        // Wrapping keeps the running value small, so the second sum is formed in range.
+        TargetCase{"twoHugeNegativesEachInRange", {-9.2e18, -9.2e18}, 0, messages::capacities_beyond_limits},
+        // The fault is met in index order: before the total is ever judged, even when the
+        // earlier countries are already beyond the limits.
+        TargetCase{"faultAfterDataBeyondTheLimits", {3e9, 1e19, -3e9}, 0, messages::fp_invalid_operation},
+        TargetCase{"infiniteCapacity", {1, std::numeric_limits<double>::infinity()}, 0, messages::fp_invalid_operation},
+        TargetCase{"notANumber", {std::numeric_limits<double>::quiet_NaN()}, 0, messages::fp_invalid_operation}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A new game on data whose capacities are refused in part only by a wrong reading of the
+// limits: both are allocated, and the allocation agrees with the step-by-step one.
+TEST_F(NewGame, dataInsideTheLimitsWithLargeCapacitiesIsAllocated)
+{
+    const std::vector<std::vector<double>> tables = {
+        {-2.2e9, 1.9e9, 1000},
+        {2147483648.0, -2147483643},
+        {2e9, 2e9, -3.9e9, 250.5},
+        {4097, just_below_half, 30.2},
+    };
+    for (const auto& table : tables) {
+        for (std::uint32_t s : {1u, 4242u}) {
+            set_capacities(table);
+            GameState expected = game.state;
+            const std::int32_t target = allocation_target(game.state);
+            RandomGenerator mine(s), theirs(s);
+            EXPECT_EQ(run_initial_allocation(game.state, target, mine),
+                      reference::allocation(expected, target, theirs));
+            EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "seed " << s;
+            EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "seed " << s;
+            for (int i = 1; i <= countries; ++i)
+                EXPECT_GE(game.state.country_estimated[1][i], 0);
+        }
+    }
+}
+
+// A bound stops the allocation after exactly that many cycles, as the step-by-step one stops,
+// and the holdings are sound at every stop.
+TEST_F(NewGame, aBoundedAllocationStopsWhereTheStepByStepOneStops)
+{
+    const std::vector<std::vector<double>> tables = {
+        {30.2, 30.7, 250, 1000.4, 0, -20, 420.5, 99.9},
+        {1, 0.5},
+        {150.5, 350.5, 251.5, 50},
+        {100},
+    };
+    for (const auto& table : tables) {
+        for (std::int64_t bound = 1; bound <= 40; ++bound) {
+            set_capacities(table);
+            GameState expected = game.state;
+            const std::int32_t target = allocation_target(game.state);
+            RandomGenerator mine(77), theirs(77);
+            const AllocationEnd end = run_initial_allocation(game.state, target, mine, bound);
+            EXPECT_EQ(end, reference::allocation(expected, target, theirs, bound)) << "bound " << bound;
+            EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
+            EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
+            EXPECT_EQ(mine.seed(), theirs.seed()) << "bound " << bound;
+            for (int i = 1; i <= countries; ++i) {
+                const std::int32_t h1 = game.state.country_estimated[1][i];
+                const std::int32_t h2 = game.state.country_estimated[2][i];
+                EXPECT_GE(h1, 0);
+                EXPECT_GE(h2, 0);
+                EXPECT_LE(h1 + h2, std::max<std::int64_t>(0, rounded(game.state.country_capacity[i])));
+            }
+        }
+    }
+}
+
+// Near the limit the total of one cycle can pass 2^31 - 1: it wraps, the test fails, and the
+// allocation goes on until the wrapped total comes round to the target. Country 1 takes one
+// landing in fifty and then changes nothing, so the total's hundreds fall as the draws go.
+TEST_F(NewGame, aTotalThatWrapsPastTheLimitGoesOnWithoutFault)
+{
+    const double big = 0x1p33;
+    std::vector<double> table(countries, 0.0);
+    table[0] = 100.4;
+    table[1] = -big + 2147483547.0 - 100;
+    table[49] = big;
+    constexpr std::uint32_t wrapping_seed = 3;
+    constexpr std::int64_t cycles_without_wrap = 2147483547 / 100;
+    set_capacities(table);
+    const std::int32_t target = allocation_target(game.state);
+    ASSERT_EQ(target, 2147483547);
+    {
+        RandomGenerator g(wrapping_seed);
+        EXPECT_EQ(run_initial_allocation(game.state, target, g, cycles_without_wrap),
+                  AllocationEnd::cycle_bound_reached);
+    }
+    set_capacities(table);
+    RandomGenerator g(wrapping_seed);
+    EXPECT_EQ(run_initial_allocation(game.state, target, g), AllocationEnd::target_reached);
+    const auto& h1 = game.state.country_estimated[1];
+    const auto& h2 = game.state.country_estimated[2];
+    std::uint32_t total = 0;
+    for (int i = 1; i <= countries; ++i)
+        total += static_cast<std::uint32_t>(h1[i]) + static_cast<std::uint32_t>(h2[i]);
+    EXPECT_GE(static_cast<std::int32_t>(total), target);
+    EXPECT_EQ(h1[1] + h2[1], 100);
+    // Country 50's holdings went past 2^31 - 1 and wrapped.
+    EXPECT_LT(std::min(h1[50], h2[50]), 0);
 }
 
 } // namespace

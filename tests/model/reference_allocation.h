@@ -2,41 +2,129 @@
 #pragma once
 
 #include "extended_math.h"
+#include "game_error.h"
 #include "game_state.h"
+#include "initial_allocation.h"
+#include "messages.h"
 #include "random_generator.h"
 
-// The initial allocation transcribed step by step, walking the countries one by one and
-// summing all holdings every cycle: the plain form the game's allocation must agree with.
-// Only for data on which it ends.
-inline void reference_allocation(quorvane::GameState& s, std::int32_t target, quorvane::RandomGenerator& g)
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+// The allocation and its target transcribed step by step: the countries walked one by one,
+// all holdings summed every cycle, every 32-bit sum wrapped where it is formed and every
+// rounding taken of the exact value. The game's fast forms must agree with these.
+namespace reference {
+
+// 32-bit signed arithmetic as the rules count: the sum modulo 2^32.
+inline std::int32_t add32(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+// The nearest integer to integer + value, ties to even. The long double sum may itself have
+// rounded, possibly onto a false tie; its exact error (Knuth's two-sum) settles that case.
+inline std::int64_t round_exact_sum(std::int64_t integer, double value)
+{
+    const long double a = static_cast<long double>(integer);
+    const long double b = value;
+    const long double sum = a + b;
+    const long double b_part = sum - a;
+    const long double error = (a - (sum - b_part)) + (b - b_part);
+    constexpr long double two_to_63 = 9223372036854775808.0L;
+    const long double floor = std::floor(sum);
+    if (!(floor >= -two_to_63 && floor < two_to_63))
+        throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
+    auto rounded = static_cast<std::int64_t>(floor);
+    const long double fraction = sum - floor;
+    const bool up = fraction > 0.5L ||
+                    (fraction == 0.5L && (error > 0 || (error == 0 && (rounded & 1) != 0)));
+    if (up) {
+        if (rounded == std::numeric_limits<std::int64_t>::max())
+            throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
+        ++rounded;
+    }
+    return rounded;
+}
+
+// The target: the running value replaced by the rounding of (running value + cap[i]) for
+// each i in order, used as a 32-bit integer; the same sums without wrapping decide the limits.
+inline std::int32_t allocation_target(const quorvane::GameState& s)
+{
+    std::int32_t running = 0;
+    __int128 wrapped_off = 0; // what the 32-bit running value has lost to wrapping
+    for (int i = 1; i <= quorvane::countries; ++i) {
+        const std::int64_t rounded = round_exact_sum(running, s.country_capacity[i]);
+        running = static_cast<std::int32_t>(rounded);
+        wrapped_off += static_cast<__int128>(rounded) - running;
+    }
+    const __int128 unwrapped = wrapped_off + running;
+    if (unwrapped > std::numeric_limits<std::int32_t>::max() - s.invest ||
+        unwrapped < std::numeric_limits<std::int32_t>::min())
+        throw quorvane::GameError(std::string(quorvane::messages::capacities_beyond_limits));
+    return running;
+}
+
+// The allocation, with the game's endings for data on which the rules never end: a search
+// that finds no room in 50 countries, and a cycle that would begin below the target with no
+// country where either player's step changes a holding. A cycle_bound stops it after that
+// many cycles.
+inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t target, quorvane::RandomGenerator& g,
+                                          std::int64_t cycle_bound = quorvane::unbounded_cycles)
 {
     using namespace quorvane;
     auto& h1 = s.country_estimated[1];
     auto& h2 = s.country_estimated[2];
     auto has_room = [&](int i) {
-        return static_cast<long double>(h1[i] + h2[i]) < static_cast<long double>(s.country_capacity[i]);
+        return static_cast<double>(add32(h1[i], h2[i])) < s.country_capacity[i];
+    };
+    // Player mine's step in country i, as the rules do it.
+    auto stepped = [&](std::int32_t mine, std::int32_t other, int i) {
+        mine = add32(mine, s.invest);
+        if (static_cast<double>(add32(mine, other)) > s.country_capacity[i])
+            mine = static_cast<std::int32_t>(round_exact_sum(-std::int64_t{other}, s.country_capacity[i]));
+        return mine;
     };
     auto search = [&] {
-        while (!has_room(s.country_mouse))
+        for (int examined = 0; examined < countries; ++examined) {
+            if (has_room(s.country_mouse))
+                return true;
             s.country_mouse = s.country_mouse == countries ? 1 : s.country_mouse + 1;
+        }
+        return false;
     };
-    for (;;) {
-        s.country_mouse = g.draw_country();
-        search();
-        int c = s.country_mouse;
-        h1[c] += s.invest;
-        if (static_cast<long double>(h1[c] + h2[c]) > s.country_capacity[c])
-            h1[c] = static_cast<std::int32_t>(round_to_int64(static_cast<long double>(s.country_capacity[c]) - h2[c]));
-        s.country_mouse = g.draw_country();
-        search();
-        c = s.country_mouse;
-        h2[c] += s.invest;
-        if (static_cast<long double>(h1[c] + h2[c]) > s.country_capacity[c])
-            h2[c] = static_cast<std::int32_t>(round_to_int64(static_cast<long double>(s.country_capacity[c]) - h1[c]));
-        std::int32_t total = 0;
+    auto total = [&] {
+        std::int32_t sum = 0;
         for (int i = 1; i <= countries; ++i)
-            total += h1[i] + h2[i];
-        if (total >= target)
-            return;
+            sum = add32(sum, add32(h1[i], h2[i]));
+        return sum;
+    };
+    auto something_can_change = [&] {
+        for (int i = 1; i <= countries; ++i)
+            if (has_room(i) && (stepped(h1[i], h2[i], i) != h1[i] || stepped(h2[i], h1[i], i) != h2[i]))
+                return true;
+        return false;
+    };
+    for (std::int64_t cycles = 0;; ++cycles) {
+        if (total() < target && !something_can_change())
+            return AllocationEnd::nothing_can_change;
+        if (cycles == cycle_bound)
+            return AllocationEnd::cycle_bound_reached;
+        s.country_mouse = g.draw_country();
+        if (!search())
+            return AllocationEnd::no_room_left;
+        int c = s.country_mouse;
+        h1[c] = stepped(h1[c], h2[c], c);
+        s.country_mouse = g.draw_country();
+        if (!search())
+            return AllocationEnd::no_room_left;
+        c = s.country_mouse;
+        h2[c] = stepped(h2[c], h1[c], c);
+        if (total() >= target)
+            return AllocationEnd::target_reached;
     }
 }
+
+} // namespace reference
