@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace quorvane;
 
@@ -283,6 +286,95 @@ TEST_F(CountryDataFile, tooManyOpenFilesIsReported)
         return load_failure(s) == messages::too_many_open_files ? 0 : 1;
     });
     EXPECT_EQ(result, 0);
+}
+
+// How many descriptors of this process are open on the file.
+int descriptors_open_on(const std::filesystem::path& file)
+{
+    const std::filesystem::path target = std::filesystem::canonical(file);
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == target && !error)
+            ++count;
+    return count;
+}
+
+TEST_F(CountryDataFile, aFifoWhoseWriterStartsAfterTheOpenIsReadToItsEnd)
+{
+    const std::filesystem::path fifo = dir.path() / "countries.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Opened for reading and writing, which does not wait for a partner: the FIFO has a writer
+    // before the load opens it, but nothing is written until the load has it open.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string text = numbered_file();
+    std::thread feed([&] {
+        using namespace std::chrono_literals;
+        // A load that fails at once never shows its descriptor long: give up waiting then.
+        for (int waited = 0; descriptors_open_on(fifo) < 2 && waited < 2000; ++waited)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+        const std::size_t half = text.size() / 2;
+        bool written = ::write(writer, text.data(), half) == static_cast<ssize_t>(half);
+        std::this_thread::sleep_for(20ms);
+        written = written && ::write(writer, text.data() + half, text.size() - half) ==
+                                 static_cast<ssize_t>(text.size() - half);
+        ::close(writer);
+        EXPECT_TRUE(written);
+    });
+    const std::string failure = load_failure(state);
+    feed.join();
+    EXPECT_EQ(failure, "");
+    expect_numbered(state, 1, 50);
+}
+
+TEST_F(CountryDataFile, aFifoWithoutAWriterReadsAsAnEmptyFile)
+{
+    ASSERT_EQ(::mkfifo((dir.path() / "countries.txt").c_str(), 0600), 0);
+    EXPECT_EQ(load_failure(state), "");
+    for (const auto& record : state.countries_datas)
+        for (double figure : record)
+            EXPECT_EQ(figure, 0.0);
+}
+
+// Bytes in memory go through the same reader as the file: blocks are refilled wherever they
+// end, a token included.
+class OneByteAtATime final : public ByteSource {
+public:
+    explicit OneByteAtATime(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t read(unsigned char* buffer, std::size_t capacity) override
+    {
+        if (bytes_.empty() || capacity == 0)
+            return 0;
+        buffer[0] = static_cast<unsigned char>(bytes_.front());
+        bytes_.remove_prefix(1);
+        return 1;
+    }
+    void close() override { closed = true; }
+    bool closed = false;
+
+private:
+    std::string_view bytes_;
+};
+
+TEST_F(CountryDataFile, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
+{
+    const std::string text = "\xEF\xBB\xBF" + numbered_file("\r\n") + "Record 51\n";
+    MemorySource whole(text);
+    load_country_data(state, whole);
+    expect_numbered(state, 1, 50);
+
+    GameState other = marked_state();
+    OneByteAtATime trickle(text);
+    load_country_data(other, trickle);
+    EXPECT_TRUE(trickle.closed);
+    EXPECT_EQ(other.countries_datas, state.countries_datas);
+
+    GameState failing = marked_state();
+    MemorySource malformed("Pays\n1 2 trois\n");
+    EXPECT_THROW(load_country_data(failing, malformed), GameError);
+    EXPECT_EQ(failing.countries_datas[1][2], 2.0);
 }
 
 } // namespace
