@@ -25,7 +25,7 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The file read through one fixed buffer, so that memory never grows with a line's length.
+// The file read block by block as its source hands them out.
 class CountryFileReader {
 public:
     explicit CountryFileReader(ByteSource& source) : source_(source) {}
@@ -34,7 +34,7 @@ public:
     void skip_line()
     {
         while (fill()) {
-            const unsigned char* start = buffer_ + position_;
+            const unsigned char* start = buffer_.data() + position_;
             const std::size_t available = length_ - position_;
             const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, available));
             const std::size_t span = feed != nullptr ? static_cast<std::size_t>(feed - start) : available;
@@ -83,17 +83,18 @@ private:
             return true;
         if (at_end_)
             return false;
-        length_ = source_.read(buffer_, sizeof buffer_);
+        buffer_ = source_.next_block();
         position_ = 0;
+        length_ = buffer_.size();
         at_end_ = length_ == 0;
         return !at_end_;
     }
 
     ByteSource& source_;
     bool at_end_ = false;
+    std::span<const unsigned char> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
-    unsigned char buffer_[64 * 1024];
 };
 
 // Decimal exponent of the leading non-zero digit, used only to tell an overflow from an underflow.
@@ -184,8 +185,8 @@ std::optional<double> parse_number_token(std::string_view token)
 
 void load_country_data(GameState& state)
 {
-    DirectoryFiles files;
-    load_country_data(state, *files.open_country_data());
+    CountryDataFile file;
+    load_country_data(state, file);
 }
 
 void load_country_data(GameState& state, ByteSource& source)

@@ -9,14 +9,14 @@
 
 namespace quorvane {
 
-double store_double(long double value)
+void raise_invalid_operation()
 {
-    if (std::isnan(value))
-        throw GameError(std::string(messages::fp_invalid_operation));
-    const double stored = static_cast<double>(value);
-    if (std::isinf(stored))
-        throw GameError(std::string(messages::fp_overflow));
-    return stored;
+    throw GameError(std::string(messages::fp_invalid_operation));
+}
+
+void raise_overflow()
+{
+    throw GameError(std::string(messages::fp_overflow));
 }
 
 std::int64_t round_to_int64(long double value)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -10,9 +11,20 @@ namespace quorvane {
 // when stored; faults are found by explicit checks, not by the floating-point environment.
 static_assert(sizeof(long double) > sizeof(double), "the game needs an extended-precision long double");
 
+[[noreturn]] void raise_invalid_operation();
+[[noreturn]] void raise_overflow();
+
 // Rounds to a double as a store does: NaN is an invalid operation, a finite value too large
-// for a double is an overflow.
-double store_double(long double value);
+// for a double is an overflow. Inline: every sector of every capacity stores one.
+inline double store_double(long double value)
+{
+    if (std::isnan(value))
+        raise_invalid_operation();
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored))
+        raise_overflow();
+    return stored;
+}
 
 // Nearest 64-bit integer, ties to even; NaN or a value out of range is an invalid operation.
 std::int64_t round_to_int64(long double value);

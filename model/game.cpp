@@ -13,7 +13,6 @@ public:
     void append_line(std::string_view) override {}
 };
 DiscardPanel discard_panel;
-DirectoryFiles directory_files;
 
 TextPanel* or_discard(TextPanel* panel)
 {
@@ -21,7 +20,7 @@ TextPanel* or_discard(TextPanel* panel)
 }
 } // namespace
 
-Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source)), files_(&directory_files)
+Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source))
 {
     attach_panels({});
 }

@@ -19,7 +19,7 @@ public:
 
     // The five panels the operations write; until attached, output goes nowhere.
     void attach_panels(const Panels& panels);
-    // The files the game reads and writes; until attached, those of the current directory.
+    // Other files to read and write in place of those of the current directory.
     void attach_files(GameFiles& files) { files_ = &files; }
 
     // Resets the game, reads "countries.txt", works out the capacities and allocates the holdings.
@@ -50,7 +50,7 @@ private:
 
     SeedSource seed_source_;
     Panels panels_;
-    GameFiles* files_;
+    GameFiles* files_ = nullptr; // the current directory's
     std::int64_t allocation_cycle_bound_ = unbounded_cycles;
     AllocationEnd allocation_end_ = AllocationEnd::target_reached;
 };

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,26 +13,51 @@ namespace quorvane {
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    // Fills buffer with up to capacity bytes and returns how many; 0 only at the end.
-    // Raises GameError with the file failure's message.
-    virtual std::size_t read(unsigned char* buffer, std::size_t capacity) = 0;
+    // The next block, valid until the next call; empty only at the end. Raises GameError with
+    // the file failure's message.
+    virtual std::span<const unsigned char> next_block() = 0;
     // Releases the file; raises GameError when the system reports a failure.
     virtual void close() = 0;
 };
 
-// Bytes held in memory, read as a file would be.
+// Bytes held in memory, read as a file would be, in one block.
 class MemorySource final : public ByteSource {
 public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-    std::size_t read(unsigned char* buffer, std::size_t capacity) override;
+    std::span<const unsigned char> next_block() override
+    {
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size());
+        bytes_ = {};
+        return block;
+    }
     void close() override {}
 
 private:
     std::string_view bytes_;
 };
 
-// The two text files of the game: "countries.txt", read at every new game, and
-// "transmis.txt", written by the export.
+// "countries.txt" of the current directory, opened for reading.
+class CountryDataFile final : public ByteSource {
+public:
+    CountryDataFile();
+    ~CountryDataFile() override;
+    CountryDataFile(const CountryDataFile&) = delete;
+    CountryDataFile& operator=(const CountryDataFile&) = delete;
+    std::span<const unsigned char> next_block() override;
+    void close() override;
+
+private:
+    int fd_;
+    // One fixed buffer, so that memory never grows with a line's length.
+    unsigned char buffer_[64 * 1024];
+};
+
+// Creates "transmis.txt" in the current directory, replacing any file of that name, and
+// writes bytes into it.
+void write_breakdown_file(std::string_view bytes);
+
+// Other files for the two of the game, which tests and fuzzers attach in place of those of
+// the current directory.
 class GameFiles {
 public:
     virtual ~GameFiles() = default;
@@ -41,15 +67,8 @@ public:
     virtual void write_breakdown(std::string_view bytes) = 0;
 };
 
-// The files of the current directory, by bare name: what the game uses.
-class DirectoryFiles final : public GameFiles {
-public:
-    std::unique_ptr<ByteSource> open_country_data() override;
-    void write_breakdown(std::string_view bytes) override;
-};
-
-// Files held in memory, for tests and fuzzers: the country data is read from `country_data`,
-// and every export's bytes land in `breakdown`.
+// Files held in memory: the country data is read from `country_data`, and every export's
+// bytes land in `breakdown`.
 class MemoryFiles final : public GameFiles {
 public:
     std::unique_ptr<ByteSource> open_country_data() override;

@@ -50,10 +50,13 @@ void Game::start_new_game()
     s.action2 = false;
     s.country_mouse = 1;
     for (int i = 1; i <= countries; ++i)
-        s.country_names[i] = std::string(country_table[i]);
+        s.country_names[i] = country_table[i];
     s.sector_weights = sector_weight_table;
 
-    load_country_data(s, *files_->open_country_data());
+    if (files_ != nullptr)
+        load_country_data(s, *files_->open_country_data());
+    else
+        load_country_data(s);
 
     s.world_bits = world_bits_at_new_game;
     s.capacity_total = 0;

@@ -62,7 +62,11 @@ void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repar
     else
         compute_ratio(state, c);
 
-    files_->write_breakdown(breakdown_text(state.sector_breakdown));
+    const std::string text = breakdown_text(state.sector_breakdown);
+    if (files_ != nullptr)
+        files_->write_breakdown(text);
+    else
+        write_breakdown_file(text);
     repartitions.show_modal();
 }
 

@@ -29,11 +29,27 @@ fuzz_build="$top/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUORVANE_BUILD_FUZZER=ON -DQUORVANE_BUILD_UI=OFF -DQUORVANE_BUILD_TESTS=OFF \
   -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$fuzz_build" -j "$jobs" --target countries_fuzzer
-echo "== fuzz: ${fuzz_seconds}s from the seed corpus"
-corpus=$(mktemp -d)
-trap 'rm -rf "$corpus"' EXIT
-cp "$top/fuzz/corpus/"* "$corpus/"
-"$fuzz_build/fuzz/countries_fuzzer" -max_total_time="$fuzz_seconds" -timeout=20 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$corpus" 2>&1 | tail -n 12
+cmake --build "$fuzz_build" -j "$jobs" --target new_game_fuzzer operations_fuzzer
+# The time is shared out between the two targets; each starts from a copy of its seed corpus.
+fuzz_targets=(new_game operations)
+seconds_each=$(( fuzz_seconds / ${#fuzz_targets[@]} ))
+corpora=$(mktemp -d)
+trap 'rm -rf "$corpora"' EXIT
+for target in "${fuzz_targets[@]}"; do
+  echo "== fuzz: $target for ${seconds_each}s from its seed corpus"
+  corpus="$corpora/$target"
+  mkdir "$corpus"
+  cp "$top/fuzz/corpus/$target/"* "$corpus/"
+  log="$corpora/$target.log"
+  status=0
+  "$fuzz_build/fuzz/${target}_fuzzer" -max_total_time="$seconds_each" -timeout=1 -rss_limit_mb=2048 \
+    -dict="$top/fuzz/number_syntax.dict" -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log"
+    exit "$status"
+  fi
+  tail -n 8 "$log"
+  awk -v target="$target" '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:/ { r = $2 }
+    END { printf "== fuzz: %s: %d inputs, %d inputs a second\n", target, n, r }' "$log"
+done
 echo "== all checks passed"

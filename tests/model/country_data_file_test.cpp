@@ -343,13 +343,12 @@ TEST_F(CountryDataFile, aFifoWithoutAWriterReadsAsAnEmptyFile)
 class OneByteAtATime final : public ByteSource {
 public:
     explicit OneByteAtATime(std::string_view bytes) : bytes_(bytes) {}
-    std::size_t read(unsigned char* buffer, std::size_t capacity) override
+    std::span<const unsigned char> next_block() override
     {
-        if (bytes_.empty() || capacity == 0)
-            return 0;
-        buffer[0] = static_cast<unsigned char>(bytes_.front());
-        bytes_.remove_prefix(1);
-        return 1;
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   std::min<std::size_t>(1, bytes_.size()));
+        bytes_.remove_prefix(block.size());
+        return block;
     }
     void close() override { closed = true; }
     bool closed = false;

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What both fuzz targets share: reading their input field by field, and the checks that
+// hold after every operation of any game.
+#include "game_state.h"
+#include "messages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string_view>
+
+namespace fuzz {
+
+// An input taken from its front: fixed fields first, the rest as "countries.txt".
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    std::uint8_t byte()
+    {
+        if (size_ == 0)
+            return 0;
+        --size_;
+        return *data_++;
+    }
+    std::uint32_t word()
+    {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k)
+            value |= std::uint32_t{byte()} << (8 * k);
+        return value;
+    }
+    std::string_view take(std::size_t count)
+    {
+        count = std::min(count, size_);
+        const std::string_view taken(reinterpret_cast<const char*>(data_), count);
+        data_ += count;
+        size_ -= count;
+        return taken;
+    }
+    std::string_view rest() { return take(size_); }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+// Cycles an allocation may run under the fuzzers: long allocations are the deterministic
+// tests' business, and a fuzz input must stay cheap.
+inline std::int64_t cycle_bound(std::uint8_t selector)
+{
+    return 1 + selector;
+}
+
+[[noreturn]] inline void broken(const char* what, std::string_view detail = {})
+{
+    std::fprintf(stderr, "invariant broken: %s %.*s\n", what, static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+inline bool is_one_of(std::string_view message, std::span<const std::string_view> known)
+{
+    return std::find(known.begin(), known.end(), message) != known.end();
+}
+
+// The messages a new game can fail with when its file is read from memory.
+inline constexpr std::string_view new_game_failures[] = {
+    quorvane::messages::invalid_numeric_input, quorvane::messages::fp_overflow,
+    quorvane::messages::fp_invalid_operation, quorvane::messages::capacities_beyond_limits};
+
+// Holdings never negative, no country above its rounded capacity or above 0 where the
+// capacity is not positive; rows 3 and 4 untouched.
+inline void check_holdings(const quorvane::GameState& s)
+{
+    for (int i = 1; i <= quorvane::countries; ++i) {
+        const std::int64_t h1 = s.country_estimated[1][i];
+        const std::int64_t h2 = s.country_estimated[2][i];
+        if (h1 < 0 || h2 < 0)
+            broken("negative holding");
+        const long double capacity = s.country_capacity[i];
+        if (static_cast<long double>(h1 + h2) > std::max(0.0L, capacity + 0.5L))
+            broken("holding above capacity");
+        if (s.country_estimated[3][i] != 0 || s.country_estimated[4][i] != 0)
+            broken("rows 3 and 4 written");
+    }
+}
+
+} // namespace fuzz

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// A seed, a cycle bound, a sequence of operations and arbitrary bytes as "countries.txt":
+// every operation must run to its end or fail with one of the messages it can give, and the
+// game's state must stay sound after each.
+#include "allocation_probe.h"
+#include "extended_math.h"
+#include "fuzz_support.h"
+#include "game.h"
+#include "game_error.h"
+#include "messages.h"
+#include "modal_window.h"
+#include "text_panel.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+using namespace quorvane;
+
+namespace {
+
+class Panel final : public TextPanel {
+public:
+    void clear() override { lines.clear(); }
+    void append_line(std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+class CountingWindow final : public ModalWindow {
+public:
+    void show_modal() override { ++shown; }
+    int shown = 0;
+};
+
+enum class Operation : std::uint8_t {
+    new_game,
+    manual_only,
+    manual_and_automaton,
+    automaton_only,
+    choose_country,
+    view_1,
+    view_2,
+    country_view,
+    credits,
+    weighted_export,
+    ratio_export,
+    count
+};
+
+// Ten lines of decimal integers, each ending in CR LF.
+bool is_breakdown_file(std::string_view bytes)
+{
+    int lines = 0;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find("\r\n");
+        if (end == std::string_view::npos)
+            return false;
+        std::string_view number = bytes.substr(0, end);
+        if (!number.empty() && number.front() == '-')
+            number.remove_prefix(1);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos ||
+            (number.size() > 1 && number.front() == '0'))
+            return false;
+        bytes.remove_prefix(end + 2);
+        ++lines;
+    }
+    return lines == sectors;
+}
+
+struct Fixture {
+    Panel memo1, memo2, memo5, memo6, memo7;
+    CountingWindow repartitions;
+    MemoryFiles files;
+    Game game;
+
+    explicit Fixture(std::uint32_t seed) : game([seed] { return seed; })
+    {
+        game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
+        game.attach_files(files);
+    }
+};
+
+// The messages each operation can fail with; none: it cannot fail.
+std::span<const std::string_view> failures_of(Operation op)
+{
+    static constexpr std::string_view country_view[] = {messages::fp_invalid_operation, messages::fp_zero_divide,
+                                                        messages::fp_overflow};
+    static constexpr std::string_view breakdown_export[] = {messages::export_needs_country, messages::fp_overflow,
+                                                            messages::fp_invalid_operation};
+    switch (op) {
+    case Operation::new_game:
+        return fuzz::new_game_failures;
+    case Operation::country_view:
+        return country_view;
+    case Operation::weighted_export:
+    case Operation::ratio_export:
+        return breakdown_export;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const std::uint32_t seed = input.word();
+    const std::int64_t bound = fuzz::cycle_bound(input.byte());
+    // Up to 16 operations: enough to reach every state and go on from it, few enough that an
+    // input stays cheap.
+    const std::string_view operations = input.take(input.byte() % 17);
+    Fixture f(seed);
+    f.files.country_data = input.rest();
+    AllocationProbe::bound_cycles(f.game, bound);
+    GameState& s = f.game.state;
+    bool menu_or_game = false; // country_mouse may be 0 only before both
+
+    for (std::size_t k = 0; k < operations.size(); ++k) {
+        const auto op = static_cast<Operation>(static_cast<std::uint8_t>(operations[k]) %
+                                               static_cast<std::uint8_t>(Operation::count));
+        // Only what the checks below compare: a whole state is too dear to copy per operation.
+        const auto holdings_before = s.country_estimated;
+        const auto breakdown_before = s.sector_breakdown;
+        const std::int32_t year_before = s.year;
+        const std::int32_t mouse_before = s.country_mouse;
+        const int shown_before = f.repartitions.shown;
+        f.files.breakdown.clear();
+        std::string failure;
+        try {
+            switch (op) {
+            case Operation::new_game:
+                menu_or_game = true;
+                f.game.start_new_game();
+                break;
+            case Operation::manual_only:
+                f.game.play_year(production_mode::manual_only);
+                break;
+            case Operation::manual_and_automaton:
+                f.game.play_year(production_mode::manual_and_automaton);
+                break;
+            case Operation::automaton_only:
+                f.game.play_year(production_mode::automaton_only);
+                break;
+            case Operation::choose_country:
+                // A menu item stores its country's index; the next byte picks the item.
+                menu_or_game = true;
+                s.country_mouse = 1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
+                                          countries;
+                break;
+            case Operation::view_1:
+                f.game.show_player_holdings(1);
+                break;
+            case Operation::view_2:
+                f.game.show_player_holdings(2);
+                break;
+            case Operation::country_view:
+                f.game.show_country_view();
+                break;
+            case Operation::credits:
+                f.game.show_credits();
+                break;
+            case Operation::weighted_export:
+                f.game.export_sector_breakdown(breakdown_variant::weighted_breakdown, f.repartitions);
+                break;
+            case Operation::ratio_export:
+                f.game.export_sector_breakdown(breakdown_variant::ratio_breakdown, f.repartitions);
+                break;
+            case Operation::count:
+                break;
+            }
+        } catch (const GameError& e) {
+            failure = e.what();
+            if (!fuzz::is_one_of(failure, failures_of(op)))
+                fuzz::broken("unexpected failure", failure);
+        }
+
+        // The state every operation leaves, whatever it was; only a new game changes holdings.
+        if (op == Operation::new_game)
+            fuzz::check_holdings(s);
+        else if (s.country_estimated != holdings_before)
+            fuzz::broken("holdings changed outside a new game");
+        if (s.country_mouse < 0 || s.country_mouse > countries || (menu_or_game && s.country_mouse == 0))
+            fuzz::broken("country_mouse outside its range");
+        if (s.action2)
+            fuzz::broken("action2 left true");
+        if (!(s.productivity_1 >= 0 && s.productivity_1 <= 1 && s.productivity_2 >= 0 && s.productivity_2 <= 1))
+            fuzz::broken("productivity outside 0..1");
+        if (!(s.active_pct_1 >= 0 && s.active_pct_1 <= 100 && s.active_pct_2 >= 0 && s.active_pct_2 <= 100))
+            fuzz::broken("active population outside 0..100");
+        const bool exporting = op == Operation::weighted_export || op == Operation::ratio_export;
+        if (!exporting && s.sector_breakdown != breakdown_before)
+            fuzz::broken("sector figures changed outside an export");
+        if (f.repartitions.shown != shown_before + (exporting && failure.empty() ? 1 : 0))
+            fuzz::broken("Repartitions shown wrongly");
+
+        // What each operation shows.
+        switch (op) {
+        case Operation::new_game:
+            if (s.year != starting_year || f.memo6.lines != std::vector<std::string>{"2000"})
+                fuzz::broken("new game year");
+            if (failure.empty() && !is_country_index(s.country_mouse))
+                fuzz::broken("new game left no country");
+            break;
+        case Operation::manual_only:
+        case Operation::manual_and_automaton:
+        case Operation::automaton_only:
+            if (s.year != year_before + 1 || f.memo6.lines != std::vector<std::string>{integer_text(s.year)} ||
+                f.memo1.lines.size() != 3 || f.memo2.lines.size() != 3 ||
+                f.memo1.lines[1] != integer_text(round_to_int64(s.world_output_1)) + " bits CA")
+                fuzz::broken("yearly turn panels");
+            break;
+        case Operation::view_1:
+        case Operation::view_2:
+            if (f.memo7.lines.size() != 2)
+                fuzz::broken("holdings view lines");
+            break;
+        case Operation::country_view:
+            if (f.memo5.lines.size() != (failure.empty() && is_country_index(mouse_before) ? 4u : 2u) ||
+                f.memo5.lines[0] != "Pays pris en compte :")
+                fuzz::broken("country view lines");
+            break;
+        case Operation::weighted_export:
+        case Operation::ratio_export:
+            if (failure.empty() && !is_breakdown_file(f.files.breakdown))
+                fuzz::broken("breakdown file", f.files.breakdown);
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
