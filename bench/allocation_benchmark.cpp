@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The allocation's cost per cycle against a loop that only draws the same two countries per
-// cycle from the same generator: compare the "cycles" rates of one run.
+// cycle from the same generator. Every game draws a fresh seed, as every new game does, so
+// that no pattern of landings repeats for the branch predictor to learn. The figures to read
+// are the ratios printed at the end: each case's time per cycle over the draws-only loop's,
+// from the same run.
 #include "game.h"
 #include "game_state.h"
 #include "initial_allocation.h"
@@ -8,21 +11,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
+#include <string>
 #include <vector>
 
 using namespace quorvane;
 
 namespace {
 
-constexpr std::uint32_t seed = 20131;
-
 // The capacities of the shipped sample data, from one new game run outside the timing.
 std::vector<double> sample_capacities()
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(std::filesystem::path(QUORVANE_SAMPLE_DATA).parent_path());
-    Game game([] { return seed; });
+    Game game([] { return 1u; });
     game.start_new_game();
     std::filesystem::current_path(previous);
     return {game.state.country_capacity.begin(), game.state.country_capacity.end()};
@@ -49,53 +54,81 @@ std::int64_t cycles_between(std::uint32_t start, std::uint32_t end)
     return draws / 2;
 }
 
-void run_allocation(benchmark::State& bench, const std::vector<double>& capacities)
+struct Seeded {
+    std::uint32_t seed;
+    std::int64_t cycles;
+};
+
+// Fresh seeds, each with the number of cycles its allocation takes, found before the timing.
+std::vector<Seeded> games_of(const GameState& start, std::int32_t target, int count)
 {
-    const GameState start = state_with(capacities);
-    const std::int32_t target = allocation_target(start);
-    std::int64_t cycles = 0;
-    for (auto _ : bench) {
+    std::mt19937 seeds(20131);
+    std::vector<Seeded> games;
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t seed = seeds();
         GameState state = start;
         RandomGenerator generator(seed);
         run_initial_allocation(state, target, generator);
-        benchmark::DoNotOptimize(state.country_estimated);
-        if (cycles == 0)
-            cycles = cycles_between(seed, generator.seed());
+        games.push_back({seed, cycles_between(seed, generator.seed())});
     }
-    bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
-    bench.counters["cycles_per_run"] = static_cast<double>(cycles);
+    return games;
 }
 
-void draws_only(benchmark::State& bench, std::int64_t cycles)
+void report_cycles(benchmark::State& bench, std::int64_t cycles)
 {
+    bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+}
+
+void run_allocation(benchmark::State& bench, const std::vector<double>& capacities, int game_count)
+{
+    GameState state = state_with(capacities);
+    const std::int32_t target = allocation_target(state);
+    const std::vector<Seeded> games = games_of(state, target, game_count);
+    std::int64_t cycles = 0;
+    std::size_t next = 0;
     for (auto _ : bench) {
-        RandomGenerator generator(seed);
-        for (std::int64_t c = 0; c < cycles; ++c) {
+        const Seeded& game = games[next++ % games.size()];
+        state.country_estimated[1].fill(0);
+        state.country_estimated[2].fill(0);
+        state.country_mouse = 1;
+        RandomGenerator generator(game.seed);
+        run_initial_allocation(state, target, generator);
+        benchmark::DoNotOptimize(state.country_estimated);
+        cycles += game.cycles;
+    }
+    report_cycles(bench, cycles);
+}
+
+// The same games as the sample case, their cycles reduced to the two draws.
+void BM_DrawsOnly(benchmark::State& bench)
+{
+    const GameState start = state_with(sample_capacities());
+    const std::vector<Seeded> games = games_of(start, allocation_target(start), 4096);
+    std::int64_t cycles = 0;
+    std::size_t next = 0;
+    for (auto _ : bench) {
+        const Seeded& game = games[next++ % games.size()];
+        RandomGenerator generator(game.seed);
+        for (std::int64_t c = 0; c < game.cycles; ++c) {
             int first = generator.draw_country();
             int second = generator.draw_country();
             benchmark::DoNotOptimize(first);
             benchmark::DoNotOptimize(second);
         }
+        cycles += game.cycles;
     }
-    bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles),
-                                                  benchmark::Counter::kIsIterationInvariantRate);
+    report_cycles(bench, cycles);
 }
 
-void BM_DrawsOnly(benchmark::State& bench)
+void BM_AllocationSampleData(benchmark::State& bench)
 {
-    draws_only(bench, 10'000'000);
-}
-
-void BM_AllocationSampleLikeData(benchmark::State& bench)
-{
-    run_allocation(bench, sample_capacities());
+    run_allocation(bench, sample_capacities(), 4096);
 }
 
 // At the model's limit: a target near 2^31 bits, all of it in the one country with room.
 void BM_AllocationLimitOneCountryWithRoom(benchmark::State& bench)
 {
-    run_allocation(bench, {2147483547.0});
+    run_allocation(bench, {2147483547.0}, 4);
 }
 
 // Near the limit with only the last country left with room for most of the run, so that a
@@ -104,13 +137,51 @@ void BM_AllocationLimitLastCountryWithRoom(benchmark::State& bench)
 {
     std::vector<double> capacities(countries, 100.0);
     capacities.back() = 2147483547.0 - 49 * 100.0;
-    run_allocation(bench, capacities);
+    run_allocation(bench, capacities, 4);
 }
+
+// The console output, then each allocation case's time per cycle over the draws-only loop's.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const auto cycles = run.counters.find("cycles");
+            if (cycles != run.counters.end() && cycles->second.value > 0)
+                rates_[run.benchmark_name()] = cycles->second.value;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto draws = rates_.find("BM_DrawsOnly");
+        if (draws == rates_.end())
+            return;
+        std::printf("\nTime per cycle over the draws-only loop's (%.2f ns a cycle):\n", 1e9 / draws->second);
+        for (const auto& [name, rate] : rates_)
+            if (name != draws->first)
+                std::printf("  %-45s %5.2f x  (%.2f ns a cycle)\n", name.c_str(), draws->second / rate, 1e9 / rate);
+    }
+
+private:
+    std::map<std::string, double> rates_;
+};
 
 } // namespace
 
-BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationSampleLikeData)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

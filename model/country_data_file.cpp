@@ -26,9 +26,10 @@ bool is_digit(char c)
 }
 
 // The file read block by block as its source hands them out.
+template <class Source>
 class CountryFileReader {
 public:
-    explicit CountryFileReader(ByteSource& source) : source_(source) {}
+    explicit CountryFileReader(Source& source) : source_(source) {}
 
     // Consumes bytes up to and including the next line feed, or the next end-of-data mark.
     void skip_line()
@@ -90,7 +91,7 @@ private:
         return !at_end_;
     }
 
-    ByteSource& source_;
+    Source& source_;
     bool at_end_ = false;
     std::span<const unsigned char> buffer_;
     std::size_t position_ = 0;
@@ -183,15 +184,12 @@ std::optional<double> parse_number_token(std::string_view token)
     return negative ? -magnitude : magnitude;
 }
 
-void load_country_data(GameState& state)
-{
-    CountryDataFile file;
-    load_country_data(state, file);
-}
+namespace {
 
-void load_country_data(GameState& state, ByteSource& source)
+template <class Source>
+void load_from(GameState& state, Source& source)
 {
-    CountryFileReader reader(source);
+    CountryFileReader<Source> reader(source);
     for (int country = 1; country <= countries; ++country) {
         reader.skip_line();
         for (int figure = 1; figure <= figures_per_country; ++figure)
@@ -199,6 +197,19 @@ void load_country_data(GameState& state, ByteSource& source)
         reader.skip_line();
     }
     source.close();
+}
+
+} // namespace
+
+void load_country_data(GameState& state)
+{
+    CountryDataFile file;
+    load_from(state, file);
+}
+
+void load_country_data(GameState& state, ByteSource& source)
+{
+    load_from(state, source);
 }
 
 } // namespace quorvane

@@ -33,8 +33,6 @@ int open_for_reading(const char* name)
 
 } // namespace
 
-// Opened before any member is touched: with no descriptor left, the sanitizers cannot check
-// an object's type.
 CountryDataFile::CountryDataFile() : fd_(open_for_reading(country_data_file_name.data())) {}
 
 CountryDataFile::~CountryDataFile()

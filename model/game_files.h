@@ -36,15 +36,17 @@ private:
     std::string_view bytes_;
 };
 
-// "countries.txt" of the current directory, opened for reading.
-class CountryDataFile final : public ByteSource {
+// "countries.txt" of the current directory, opened for reading: a source like ByteSource's,
+// without virtual calls, since with no descriptor left the sanitizers cannot check an
+// object's dynamic type.
+class CountryDataFile {
 public:
     CountryDataFile();
-    ~CountryDataFile() override;
+    ~CountryDataFile();
     CountryDataFile(const CountryDataFile&) = delete;
     CountryDataFile& operator=(const CountryDataFile&) = delete;
-    std::span<const unsigned char> next_block() override;
-    void close() override;
+    std::span<const unsigned char> next_block();
+    void close();
 
 private:
     int fd_;

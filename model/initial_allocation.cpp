@@ -6,6 +6,7 @@
 #include "messages.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -33,10 +34,10 @@ struct Country {
 
     std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
     std::int64_t floor = 0;
-    // floor, but no more than the largest 32-bit integer: a combined holding plus invest up to
-    // it neither wraps nor passes the capacity.
-    std::int64_t far_limit = 0;
-    enum class Fraction : std::uint8_t { below_half, half, above_half } fraction = Fraction::below_half;
+    // What the fraction adds to floor - other when rounding: 1 above one half, the parity of
+    // floor - other at one half, nothing below.
+    std::int64_t up_always = 0;
+    std::int64_t up_if_odd = 0;
 
     Country() = default;
     explicit Country(double capacity)
@@ -53,21 +54,21 @@ struct Country {
             largest_with_room = whole == capacity ? floor - 1 : floor;
             // whole + 0.5 is exact for these magnitudes, so the comparisons see a tie exactly.
             const double half = whole + 0.5;
-            fraction = capacity < half ? Fraction::below_half
-                       : capacity == half ? Fraction::half
-                                          : Fraction::above_half;
+            up_always = capacity > half ? 1 : 0;
+            up_if_odd = capacity == half ? 1 : 0;
         }
-        far_limit = std::min(floor, int32_max);
     }
+
+    // floor, but no more than the largest 32-bit integer: a combined holding plus invest up to
+    // it neither wraps nor passes the capacity.
+    std::int64_t far_limit() const { return std::min(floor, int32_max); }
 
     // The rounding, ties to even, of capacity - other; only asked where capacity - other is
     // below 2^33.
     std::int64_t rounded_room(std::int32_t other) const
     {
         const std::int64_t base = floor - other;
-        if (fraction == Fraction::above_half || (fraction == Fraction::half && (base & 1) != 0))
-            return base + 1;
-        return base;
+        return base + (up_always | (up_if_odd & base));
     }
 };
 
@@ -93,62 +94,70 @@ std::int32_t allocation_target(const GameState& state)
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
                                      std::int64_t cycle_bound)
 {
-    using Row = OneBased<std::int32_t, countries>;
-    Row& h1 = state.country_estimated[1];
-    Row& h2 = state.country_estimated[2];
+    using Row = std::array<std::int32_t, countries>;
     const std::int32_t invest = state.invest;
-    // Everything the cycle touches lives in locals, so that it stays in registers.
-    OneBased<Country, countries> country{};
-    std::uint64_t room = 0;  // countries with room, bit i-1 for country i
+    // Everything the cycle touches lives in locals indexed from 0, so that it stays in
+    // registers and the first cache level; the holdings go back to the state at the end.
+    std::array<Country, countries> country{};
+    std::array<std::int64_t, countries> far_limit{};
+    Row h1{};
+    Row h2{};
+    std::uint64_t room = 0;  // countries with room, bit c for country c + 1
     std::uint64_t live = 0;  // countries with room where some player's step would change a holding
     std::uint32_t total = 0; // the sum of all holdings, modulo 2^32
     RandomGenerator draws = generator;
-    int mouse = state.country_mouse;
+    int mouse = state.country_mouse - 1;
 
-    auto bit = [](int c) { return std::uint64_t{1} << (c - 1); };
     // The holding after a step: invest more, topped back to the rounded room when over capacity.
     auto stepped = [invest](std::int32_t mine, std::int32_t other, const Country& at) {
         const std::int32_t grown = wrapped(std::int64_t{mine} + invest);
-        return wrapped(std::int64_t{grown} + other) > at.floor ? wrapped(at.rounded_room(other)) : grown;
+        const std::int32_t topped = wrapped(at.rounded_room(other));
+        return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
     };
+    // Without branches: a country's last steps come at random among the others.
     auto refresh = [&](int c) {
         const std::int32_t a = h1[c];
         const std::int32_t b = h2[c];
-        const bool has_room = wrapped(std::int64_t{a} + b) <= country[c].largest_with_room;
-        const bool can_change = has_room && (stepped(a, b, country[c]) != a || stepped(b, a, country[c]) != b);
-        room = has_room ? room | bit(c) : room & ~bit(c);
-        live = can_change ? live | bit(c) : live & ~bit(c);
+        const Country& at = country[c];
+        const std::uint64_t has_room = wrapped(std::int64_t{a} + b) <= at.largest_with_room ? 1 : 0;
+        const std::uint64_t changes = (stepped(a, b, at) != a ? 1 : 0) | (stepped(b, a, at) != b ? 1 : 0);
+        const std::uint64_t bit = std::uint64_t{1} << c;
+        room = (room & ~bit) | (bit & (0 - has_room));
+        live = (live & ~bit) | (bit & (0 - (has_room & changes)));
     };
     // One player's step: draw a country, move on to the first with room, grow the holding there.
     auto step = [&](Row& mine, const Row& other) {
-        const int drawn = draws.draw_country();
+        const int drawn = draws.draw_country() - 1;
         if (room == 0) {
             mouse = drawn;
             return false; // the search would go round the 50 countries for ever
         }
-        const std::uint64_t from_drawn = room >> (drawn - 1);
-        const int c = from_drawn != 0 ? drawn + std::countr_zero(from_drawn) : 1 + std::countr_zero(room);
+        // The countries with room rotated so that the drawn one is bit 0 and country 1 follows
+        // country 50: the first set bit is where the search stops. Landings fall at random
+        // before and after the last country with room, so this takes no branch.
+        const std::uint64_t from_drawn = (room >> drawn) | (room << (countries - drawn));
+        const int reached = drawn + std::countr_zero(from_drawn);
+        const int c = reached >= countries ? reached - countries : reached;
         mouse = c;
         const std::int32_t before = mine[c];
-        const Country& at = country[c];
-        const std::int32_t combined = wrapped(std::int64_t{before} + invest + other[c]);
+        const std::int64_t next_combined = std::int64_t{wrapped(std::int64_t{before} + invest + other[c])} + invest;
         // Late in the allocation most landings are on countries that keep room but are topped
-        // up for both players: they take the step and change nothing. Far from capacity a
-        // step grows the holding and leaves the country with room and live, so its bits stand.
-        // Both go without a branch of their own, since landings of the two kinds alternate at
-        // random; only a live country near its capacity takes the full rules.
-        const bool is_live = (live & bit(c)) != 0;
-        const bool far = std::int64_t{combined} + invest <= at.far_limit;
-        if (is_live & !far) {
-            const std::int32_t after = stepped(before, other[c], at);
+        // up for both players: they take the step and change nothing. Far from capacity a step
+        // grows the holding and leaves the country with room and live, so its bits stand. The
+        // two kinds alternate at random, so both go through the same arithmetic: only a live
+        // country near its capacity, rare, branches off to the full rules.
+        const std::uint64_t is_live = (live >> c) & 1;
+        const auto near = static_cast<std::uint64_t>(far_limit[c] - next_combined) >> 63;
+        if ((is_live & near) != 0) [[unlikely]] {
+            const std::int32_t after = stepped(before, other[c], country[c]);
             mine[c] = after;
             total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
             refresh(c);
             return true;
         }
-        const std::int32_t added = is_live ? invest : 0;
-        mine[c] = wrapped(std::int64_t{before} + added);
-        total += static_cast<std::uint32_t>(added);
+        const std::uint32_t added = static_cast<std::uint32_t>(invest) & static_cast<std::uint32_t>(0 - is_live);
+        mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(before) + added);
+        total += added;
         return true;
     };
     auto allocate = [&] {
@@ -167,14 +176,21 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         }
     };
 
-    for (int i = 1; i <= countries; ++i) {
-        country[i] = Country(state.country_capacity[i]);
-        total += static_cast<std::uint32_t>(h1[i]) + static_cast<std::uint32_t>(h2[i]);
-        refresh(i);
+    for (int c = 0; c < countries; ++c) {
+        country[c] = Country(state.country_capacity[c + 1]);
+        far_limit[c] = country[c].far_limit();
+        h1[c] = state.country_estimated[1][c + 1];
+        h2[c] = state.country_estimated[2][c + 1];
+        total += static_cast<std::uint32_t>(h1[c]) + static_cast<std::uint32_t>(h2[c]);
+        refresh(c);
     }
     const AllocationEnd end = allocate();
+    for (int c = 0; c < countries; ++c) {
+        state.country_estimated[1][c + 1] = h1[c];
+        state.country_estimated[2][c + 1] = h2[c];
+    }
     generator = draws;
-    state.country_mouse = mouse;
+    state.country_mouse = mouse + 1;
     return end;
 }
 
