@@ -133,8 +133,7 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             return false; // the search would go round the 50 countries for ever
         }
         // The countries with room rotated so that the drawn one is bit 0 and country 1 follows
-        // country 50: the first set bit is where the search stops. Landings fall at random
-        // before and after the last country with room, so this takes no branch.
+        // country 50: the first set bit is where the search stops, found without walking.
         const std::uint64_t from_drawn = (room >> drawn) | (room << (countries - drawn));
         const int reached = drawn + std::countr_zero(from_drawn);
         const int c = reached >= countries ? reached - countries : reached;
