@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include "allocation_probe.h"
 #include "country_file_fixture.h"
 #include "fake_panels.h"
 #include "game.h"
 #include "game_error.h"
 #include "initial_allocation.h"
 #include "messages.h"
+#include "modal_window.h"
 #include "reference_allocation.h"
 #include "scratch_directory.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -570,6 +573,41 @@ TEST_F(NewGame, aTotalThatWrapsPastTheLimitGoesOnWithoutFault)
     EXPECT_EQ(h1[1] + h2[1], 100);
     // Country 50's holdings went past 2^31 - 1 and wrapped.
     EXPECT_LT(std::min(h1[50], h2[50]), 0);
+}
+
+// Attached files replace the current directory's: the game reads its figures from memory and
+// the export writes there; a bound set through the probe stops the allocation with sound holdings.
+TEST_F(NewGame, attachedFilesAndABoundAreWhatTheGameUses)
+{
+    dir.write("countries.txt", "Pays\n1 2 trois\n");
+    const std::string sample = sample_file();
+    MemoryFiles files;
+    files.country_data = sample;
+    game.attach_files(files);
+    AllocationProbe::bound_cycles(game, 10);
+    game.start_new_game();
+    EXPECT_EQ(AllocationProbe::last_end(game), AllocationEnd::cycle_bound_reached);
+    std::int64_t total = 0;
+    for (int i = 1; i <= countries; ++i) {
+        EXPECT_GE(game.state.country_estimated[1][i], 0);
+        EXPECT_GE(game.state.country_estimated[2][i], 0);
+        total += game.state.country_estimated[1][i] + game.state.country_estimated[2][i];
+    }
+    EXPECT_GT(total, 0);
+    EXPECT_LE(total, 10 * 2 * 100); // ten cycles of two steps
+
+    struct Window final : ModalWindow {
+        void show_modal() override { ++shown; }
+        int shown = 0;
+    } window;
+    game.export_sector_breakdown(breakdown_variant::ratio_breakdown, window);
+    EXPECT_EQ(window.shown, 1);
+    EXPECT_EQ(std::count(files.breakdown.begin(), files.breakdown.end(), '\n'), 10);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "transmis.txt"));
+
+    AllocationProbe::bound_cycles(game, unbounded_cycles);
+    game.start_new_game();
+    EXPECT_EQ(AllocationProbe::last_end(game), AllocationEnd::target_reached);
 }
 
 } // namespace
