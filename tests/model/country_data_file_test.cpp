@@ -4,7 +4,7 @@
 #include "country_file_fixture.h"
 #include "game_error.h"
 #include "messages.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ std::string load_failure(GameState& s)
 
 class CountryDataFile : public ::testing::Test {
 protected:
-    ScratchDirectory dir;
+    TemporaryFolder dir{"quorvane-test", TemporaryFolder::Current::yes};
     GameState state = marked_state();
 };
 

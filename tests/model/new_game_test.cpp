@@ -6,12 +6,14 @@
 #include "initial_allocation.h"
 #include "messages.h"
 #include "reference_allocation.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace quorvane;
 
@@ -54,7 +56,7 @@ protected:
         }
     }
 
-    ScratchDirectory dir;
+    TemporaryFolder dir{"quorvane-test", TemporaryFolder::Current::yes};
     FakePanels panels;
     std::uint32_t seed = 20131;
     Game game{[this] { return seed; }};

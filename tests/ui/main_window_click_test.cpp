@@ -5,10 +5,11 @@
 #include "shown_main_window.h"
 #include <cstdio>
 #include "country_file_fixture.h"
+#include "fake_panels.h"
 #include "game.h"
 #include "main_window.h"
 #include "modal_box_closer.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 #include "text_panel_widget.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ class MainWindowClickTest : public QObject {
 private slots:
     void init()
     {
-        scratch_ = std::make_unique<ScratchDirectory>();
+        scratch_ = std::make_unique<TemporaryFolder>("quorvane-test", TemporaryFolder::Current::yes);
         window_ = std::make_unique<ShownMainWindow>([] { return fixed_seed; });
         QVERIFY(QTest::qWaitForWindowActive(&window_->form));
     }
@@ -346,7 +347,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<ScratchDirectory> scratch_;
+    std::unique_ptr<TemporaryFolder> scratch_;
     std::unique_ptr<ShownMainWindow> window_;
 };
 

@@ -5,7 +5,7 @@
 #include "main_window.h"
 #include "modal_window_closer.h"
 #include "repartitions_window.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 #include "sector_chart.h"
 #include "text_panel_widget.h"
 
@@ -86,7 +86,7 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
 {
     QFETCH(int, key);
 
-    ScratchDirectory directory;
+    TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
     quorvane::Game game;
     TForm2 Form2(game.state);
@@ -140,7 +140,7 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
 
 void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
 {
-    ScratchDirectory directory;
+    TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
     // The program's own set-up, which creates the Repartitions window at its first display.
     GameProgram program;
