@@ -11,6 +11,8 @@ void set_up_application()
     QApplication::setApplicationName(application_title());
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QApplication::setWindowIcon(program_icon());
+    // A Wayland compositor matches the window to its menu entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
 }
 
 void RepartitionsOnDemand::show_modal()

@@ -9,7 +9,7 @@
 #include <memory>
 
 // Sets the application object up as the game does: its title from the program file, its
-// version and its icon. Call once the QApplication exists.
+// version, its icon and the name of its desktop entry. Call once the QApplication exists.
 void set_up_application();
 
 // The Repartitions window, created just before its first display: start-up then pays for

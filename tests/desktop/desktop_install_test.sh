@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix whose path holds blanks and shell characters, and
 # checks one thing of the installed desktop integration, named by the first argument.
-# Usage: desktop_install_test.sh CASE BUILD_DIR SAMPLE_DATA
+# Usage: desktop_install_test.sh CASE BUILD_DIR SAMPLE_DATA SOURCE_DIR APP_ID
 # Exit 77 means skipped (a validator is not installed).
 set -euo pipefail
 
 case_name=$1
 build_dir=$2
 sample_data=$3
+source_dir=$4
+app_id=$5
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane desktop.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT
@@ -78,17 +80,33 @@ layout)
     head -c4 "$prefix/bin/quorvane" | grep -q ELF || fail "bin/quorvane is not the program"
     [ -x "$prefix/bin/quorvane-launch" ] || fail "bin/quorvane-launch is missing"
     cmp -s "$prefix/share/quorvane/countries.txt" "$sample_data" || fail "share/quorvane/countries.txt is not the sample data"
-    icon="$prefix/share/icons/hicolor/32x32/apps/quorvane.png"
-    [ -f "$icon" ] || fail "the theme icon is missing"
-    [ "$(png_size "$icon")" = 32x32 ] || fail "the theme icon is $(png_size "$icon"), not 32x32"
     entry=$(the_entry)
-    for line in 'Type=Application' 'Name=Quorvane' 'Icon=quorvane' 'Categories=Game;Simulation;' 'Terminal=false'; do
+    id=$(basename "$entry" .desktop)
+    [ "$id" = "$app_id" ] || fail "the entry is $id.desktop, not $app_id.desktop"
+    for size in 16 22 24 32 48 64 128 256; do
+        icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+        [ -f "$icon" ] || fail "the ${size}px theme icon is missing"
+        [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}px theme icon is $(png_size "$icon")"
+    done
+    grep -q 'shape-rendering="crispEdges"' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" \
+        || fail "the scalable theme icon is missing or not crisp"
+    for line in 'Type=Application' 'Name=Quorvane' "Icon=$app_id" 'Categories=Game;Simulation;' 'Terminal=false'; do
         grep -qxF -- "$line" "$entry" || fail "the entry lacks $line"
     done
     grep -q '^Comment=.' "$entry" || fail "the entry has no English comment"
     grep -q '^Comment\[fr\]=.' "$entry" || fail "the entry has no French comment"
-    id=$(basename "$entry" .desktop)
     [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "share/metainfo/$id.metainfo.xml is missing"
+    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/LICENSE" || fail "the licence is not installed"
+    zcat "$prefix/share/doc/quorvane/changelog.gz" | grep -q '^quorvane (' || fail "the changelog is missing"
+    zcat "$prefix/share/man/man6/quorvane.6.gz" | grep -q '^\.TH QUORVANE 6' || fail "the manual page is missing"
+    man_page=$(zcat "$prefix/share/man/man6/quorvane.6.gz")
+    for section in NAME SYNOPSIS DESCRIPTION CONTROLS SHORTCUTS FILES; do
+        grep -qx "\.SH $section" <<<"$man_page" || fail "the manual page has no $section"
+    done
+    grep -qF '/share/quorvane/countries.txt"' <<<"$man_page" \
+        || fail "the manual page does not name the sample data"
+    [ "$(zcat "$prefix/share/man/man6/quorvane-launch.6.gz")" = '.so man6/quorvane.6' ] \
+        || fail "quorvane-launch(6) does not lead to quorvane(6)"
     ;;
 entry-valid)
     command -v desktop-file-validate >/dev/null || exit 77
