@@ -7,10 +7,10 @@ set(CPACK_PACKAGE_CONTACT "${QUORVANE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "economic simulation game in French")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Two players hold economic capacity, counted in bits, in fifty countries picked from
-five continent menus. A new game reads each country's figures from a text file and
-spreads the players' holdings over the world at random; each year is played in one
-of three production modes. The game speaks French.")
+  "Two players hold economic capacity, counted in bits, in fifty countries
+picked from five continent menus. A new game reads each country's figures
+from a text file and spreads the players' holdings over the world at random;
+each year is played in one of three production modes. The game speaks French.")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quorvane)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
