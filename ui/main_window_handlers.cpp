@@ -38,7 +38,7 @@ void TForm1::Button8Click(QObject*) {}
 
 void TForm1::select_country_of(const QAction* item)
 {
-    game_.state.country_mouse = item->data().toInt();
+    game_.select_country(item->data().toInt());
 }
 
 void TForm1::N9Click(QObject*) { select_country_of(N9); }
