@@ -13,11 +13,20 @@ void set_up_application()
     QApplication::setWindowIcon(program_icon());
 }
 
-void RepartitionsOnDemand::show_modal()
+RepartitionsOnDemand::~RepartitionsOnDemand()
 {
-    if (!Form2_)
-        Form2_ = std::make_unique<TForm2>(state_);
-    Form2_->show_modal();
+    // Null once its owner has destroyed it.
+    delete Form2_.data();
 }
 
-GameProgram::GameProgram() : repartitions_(game_.state), Form1_(game_, repartitions_) {}
+void RepartitionsOnDemand::show_export(const ExportShown& shown)
+{
+    if (!Form2_)
+        Form2_ = new TForm2(owner_);
+    Form2_->show_export(shown);
+}
+
+GameProgram::GameProgram() : Form1_(game_, repartitions_)
+{
+    repartitions_.set_owner(&Form1_);
+}

@@ -147,7 +147,7 @@ QString qt_text(std::string_view utf8)
 
 } // namespace
 
-TForm1::TForm1(quorvane::Game& game, quorvane::ModalWindow& repartitions, QWidget* parent)
+TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget* parent)
     : QMainWindow(parent), game_(game), repartitions_(repartitions)
 {
     setObjectName(QStringLiteral("Form1"));
