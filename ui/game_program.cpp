@@ -3,6 +3,7 @@
 
 #include "application_title.h"
 #include "program_icon.h"
+#include "window_font.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ void set_up_application()
     QApplication::setApplicationName(application_title());
     QApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QApplication::setWindowIcon(program_icon());
+    // Before any widget exists, so that no control ever loads the toolkit's default font.
+    QApplication::setFont(game_font(window_font_pixels));
 }
 
 RepartitionsOnDemand::~RepartitionsOnDemand()

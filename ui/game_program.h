@@ -9,7 +9,7 @@
 #include <QPointer>
 
 // Sets the application object up as the game does: its title from the program file, its
-// version and its icon. Call once the QApplication exists.
+// version, its icon and the windows' font. Call once the QApplication exists, before any widget.
 void set_up_application();
 
 // The Repartitions window, created just before its first display: start-up then pays for

@@ -23,7 +23,6 @@
 namespace {
 
 constexpr QSize client_size{486, 280};
-constexpr int window_font_pixels = 11;
 constexpr int button1_font_pixels = 5;
 
 // Keys that run the sector breakdown export; Ctrl combinations never meet the menus' access
@@ -226,6 +225,8 @@ void TForm1::build_menus()
         const ContinentMenu& continent = continent_menus[m];
         auto* menu = new QMenu(menu_titles[static_cast<qsizetype>(m)], MainMenu1);
         menu->setObjectName(QString::fromLatin1(continent.name));
+        // A drop-down menu is a window of its own and would take the desktop's menu font.
+        menu->setFont(font());
         MainMenu1->addMenu(menu);
         this->*continent.field = menu;
 
