@@ -3,9 +3,9 @@
 # missing, so that a second run costs nothing. Usage: install-dependencies.sh play|test
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build qt6-base-dev fonts-liberation)
+play_packages=(build-essential cmake ninja-build qt6-base-dev libxcb1-dev fonts-liberation qt6-translations-l10n)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb libx11-dev desktop-file-utils appstream libglib2.0-bin)
+               xvfb openbox libx11-dev desktop-file-utils appstream libglib2.0-bin)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "access_letters.h"
+#include "frame_extents.h"
 #include "program_icon.h"
 #include "text_panel_widget.h"
 #include "window_font.h"
@@ -293,5 +294,15 @@ void TForm1::place_on_desktop()
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();
-    move(centred_position(desktop_rect(screens), frameGeometry().size()));
+    const QRect desktop = desktop_rect(screens);
+    // A window manager's frame is known only once the window is mapped, unless it is asked for
+    // first; placing by it now keeps the window from jumping after it appears.
+    if (const std::optional<QMargins> frame = requested_frame_extents(*this)) {
+        const QPoint frame_at = centred_position(desktop, size().grownBy(*frame));
+        const QPoint client_at = frame_at + QPoint(frame->left(), frame->top());
+        // move() places the client area at its point plus the frame Qt knows so far, if any.
+        move(client_at - (geometry().topLeft() - pos()));
+        return;
+    }
+    move(centred_position(desktop, frameGeometry().size()));
 }
