@@ -3,6 +3,7 @@
 
 #include "access_letters.h"
 #include "frame_extents.h"
+#include "help_box.h"
 #include "program_icon.h"
 #include "text_panel_widget.h"
 #include "window_font.h"
@@ -166,7 +167,7 @@ TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget*
     build_controls(client);
     build_menus();
     connect_buttons();
-    add_export_shortcuts();
+    add_keyboard_shortcuts();
 
     // The layout gives the client area's size; the menu bar comes on top of it, as the main
     // window's layout measures it.
@@ -269,7 +270,7 @@ void TForm1::connect_buttons()
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(Button13); });
 }
 
-void TForm1::add_export_shortcuts()
+void TForm1::add_keyboard_shortcuts()
 {
     auto* weighted = new QShortcut(QKeySequence(weighted_breakdown_key), this);
     weighted->setObjectName(QStringLiteral("WeightedBreakdownShortcut"));
@@ -277,6 +278,9 @@ void TForm1::add_export_shortcuts()
     auto* ratio = new QShortcut(QKeySequence(ratio_breakdown_key), this);
     ratio->setObjectName(QStringLiteral("RatioBreakdownShortcut"));
     connect(ratio, &QShortcut::activated, this, [this, ratio] { Button12Click(ratio); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, [this] { show_help_box(this); });
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -177,7 +177,7 @@ private:
     void build_controls(QWidget* client);
     void build_menus();
     void connect_buttons();
-    void add_export_shortcuts();
+    void add_keyboard_shortcuts();
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
     void place_on_desktop();

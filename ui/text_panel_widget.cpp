@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "text_panel_widget.h"
 
+#include "qt_translations.h"
+
+#include <QContextMenuEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -46,4 +49,11 @@ QStringList TextPanelWidget::lines() const
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
         result << block.text();
     return result;
+}
+
+void TextPanelWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's texts are Qt's own, in the desktop's language.
+    load_qt_translations();
+    QPlainTextEdit::contextMenuEvent(event);
 }
