@@ -32,11 +32,27 @@ struct FreeReply {
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+struct Atoms {
+    xcb_atom_t check = XCB_ATOM_NONE;
+    xcb_atom_t supported = XCB_ATOM_NONE;
+    xcb_atom_t request = XCB_ATOM_NONE;
+    xcb_atom_t extents = XCB_ATOM_NONE;
+};
+
+// All four asked for at once: one round trip to the server, not four.
+Atoms atoms(xcb_connection_t* connection)
 {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
+                                 "_NET_FRAME_EXTENTS"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
+    xcb_atom_t found[4];
+    for (int i = 0; i < 4; ++i) {
+        const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        found[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+    return {found[0], found[1], found[2], found[3]};
 }
 
 // The 32-bit items of a property, or none when it is missing or of another type.
@@ -52,15 +68,14 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
 }
 
 // A running EWMH window manager that lists the request among what it supports.
-bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t request)
+bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, const Atoms& names)
 {
-    const xcb_atom_t check = atom(connection, "_NET_SUPPORTING_WM_CHECK");
-    const auto manager = property(connection, root, check, XCB_ATOM_WINDOW, 1);
+    const auto manager = property(connection, root, names.check, XCB_ATOM_WINDOW, 1);
     // The check window names itself while the manager runs; a stale root property does not.
-    if (manager.size() != 1 || property(connection, manager.front(), check, XCB_ATOM_WINDOW, 1) != manager)
+    if (manager.size() != 1 || property(connection, manager.front(), names.check, XCB_ATOM_WINDOW, 1) != manager)
         return false;
-    const auto supported = property(connection, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
-    return std::find(supported.begin(), supported.end(), request) != supported.end();
+    const auto supported = property(connection, root, names.supported, XCB_ATOM_ATOM, 4096);
+    return std::find(supported.begin(), supported.end(), names.request) != supported.end();
 }
 
 } // namespace
@@ -77,17 +92,16 @@ std::optional<QMargins> requested_frame_extents(QWidget& window)
     if (screen == nullptr)
         return std::nullopt;
     const xcb_window_t root = screen->root;
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, request))
+    const Atoms names = atoms(connection);
+    if (names.request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, names))
         return std::nullopt;
 
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
-    message.type = request;
+    message.type = names.request;
     xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection);
@@ -96,7 +110,7 @@ std::optional<QMargins> requested_frame_extents(QWidget& window)
     // so it has had the message before the first look.
     const auto deadline = std::chrono::steady_clock::now() + answer_wait;
     for (;;) {
-        const auto frame = property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
+        const auto frame = property(connection, id, names.extents, XCB_ATOM_CARDINAL, 4);
         if (frame.size() == 4) // left, right, top, bottom
             return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]), static_cast<int>(frame[1]),
                             static_cast<int>(frame[3]));

@@ -153,7 +153,8 @@ TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget*
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvane"));
-    setWindowIcon(program_icon());
+    if (!application_shows_program_icon())
+        setWindowIcon(program_icon());
     setFont(game_font(window_font_pixels));
     QPalette button_face = palette();
     button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "program_icon.h"
 
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -9,6 +10,9 @@
 // The same picture is turned into the installed theme icon at build time, so the window and the
 // desktop show one drawing.
 #include "program_icon.xpm"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -59,7 +63,10 @@ private:
 
 QList<QSize> program_icon_sizes()
 {
-    return {QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128), QSize(256, 256)};
+    // What title bars and taskbars use up to a scale of 2 or so. The X11 window manager is sent
+    // every size offered, twice, at each window's creation: a 256-pixel picture would cost more
+    // than the rest of the icon together. Other sizes are still made when asked for.
+    return {QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
 }
 
 QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size)
@@ -68,13 +75,29 @@ QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size)
     if (size == source.size())
         return source;
     QImage target(size, QImage::Format_ARGB32);
+    std::vector<int> columns(static_cast<std::size_t>(size.width()));
+    for (int x = 0; x < size.width(); ++x)
+        columns[static_cast<std::size_t>(x)] = x * source.width() / size.width();
+    int previous_row = -1;
     for (int y = 0; y < size.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y * source.height() / size.height()));
+        const int row = y * source.height() / size.height();
         auto* to = reinterpret_cast<QRgb*>(target.scanLine(y));
+        if (row == previous_row) {
+            // An enlarged row repeats the one above it.
+            std::memcpy(to, target.constScanLine(y - 1), static_cast<std::size_t>(size.width()) * sizeof(QRgb));
+            continue;
+        }
+        previous_row = row;
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row));
         for (int x = 0; x < size.width(); ++x)
-            to[x] = from[x * source.width() / size.width()];
+            to[x] = from[columns[static_cast<std::size_t>(x)]];
     }
     return target;
+}
+
+bool application_shows_program_icon()
+{
+    return QGuiApplication::windowIcon().cacheKey() == program_icon().cacheKey();
 }
 
 QIcon program_icon()

@@ -17,3 +17,7 @@ QList<QSize> program_icon_sizes();
 // The picture scaled to `size` by nearest neighbour: target pixel (x, y) takes source pixel
 // (x * 32 / width, y * 32 / height), so no new colour appears.
 QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size);
+
+// Whether the application's icon is already the program's, which every window then shows:
+// setting it again on a window would send it to the windowing system once more.
+bool application_shows_program_icon();

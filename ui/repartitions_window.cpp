@@ -45,7 +45,8 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Repartitions"));
-    setWindowIcon(program_icon());
+    if (!application_shows_program_icon())
+        setWindowIcon(program_icon());
     setFont(game_font(window_font_pixels));
     QPalette button_face = palette();
     button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));

@@ -48,6 +48,14 @@ struct DisplayCloser {
 };
 using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
 
+// A connection on which a window that vanishes between two requests, as the program's windows
+// do when it ends, is no fatal error: Xlib's default handler would end the test.
+DisplayConnection open_display(const VirtualDisplay& server)
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return DisplayConnection(XOpenDisplay(server.name().c_str()));
+}
+
 // One window property as a vector of items of the property's format.
 template <class Item>
 std::optional<std::vector<Item>> property(Display* display, Window window, const char* name, Atom type)
@@ -257,7 +265,7 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
 {
     VirtualDisplay server;
     TemporaryFolder folder("quorvane-window");
-    DisplayConnection display(XOpenDisplay(server.name().c_str()));
+    DisplayConnection display = open_display(server);
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
 
     ChildProcess game(game_options(server, folder));
@@ -280,7 +288,7 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
     }
     // Enlargements for high-density title bars and taskbars come with it.
     const std::set<unsigned long> sides = icon_sides(display.get(), window);
-    for (const unsigned long side : {64ul, 128ul, 256ul})
+    for (const unsigned long side : {48ul, 64ul, 128ul})
         EXPECT_TRUE(sides.count(side) == 1) << "no " << side << " by " << side << " icon";
 
     // With no window manager there is no frame: the window's outer rectangle is its own.
@@ -314,7 +322,7 @@ TEST(ProgramWindow, framedWindowIsCentredByItsOuterRectangleFromItsFirstAppearan
     VirtualDisplay server;
     TemporaryFolder folder("quorvane-framed");
     TemporaryFolder home("quorvane-wm-home");
-    DisplayConnection display(XOpenDisplay(server.name().c_str()));
+    DisplayConnection display = open_display(server);
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
     const std::string openbox = program_on_path("openbox");
     ASSERT_FALSE(openbox.empty()) << "openbox is not installed (Debian package openbox)";

@@ -53,6 +53,7 @@ void ProgramIconTest::sizesBetweenTheOfferedOnesStaySharp()
     const QImage picture = program_icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage odd = program_icon().pixmap(QSize(80, 80)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(odd.size(), QSize(80, 80));
+    QCOMPARE(program_icon().pixmap(QSize(256, 256)).size(), QSize(256, 256));
     QSet<QRgb> picture_colours;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
