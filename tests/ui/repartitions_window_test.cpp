@@ -152,8 +152,12 @@ void RepartitionsWindowTest::windowHasTheLayoutsProperties()
     QCOMPARE(form.palette().color(form.backgroundRole()), form.palette().color(QPalette::Button));
     QVERIFY(form.findChildren<QMenuBar*>().isEmpty());
     QCOMPARE(form.windowModality(), Qt::ApplicationModal);
-    // Sizeable, placed by the window manager, hidden rather than destroyed on close.
+    // Sizeable, with the minimise and maximise boxes, placed by the window manager, hidden
+    // rather than destroyed on close.
     QVERIFY(form.minimumSize() != form.maximumSize());
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!form.testAttribute(Qt::WA_Moved));
     QVERIFY(!form.testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!form.isVisible());
