@@ -111,9 +111,11 @@ std::optional<QMargins> requested_frame_extents(QWidget& window)
     const auto deadline = std::chrono::steady_clock::now() + answer_wait;
     for (;;) {
         const auto frame = property(connection, id, names.extents, XCB_ATOM_CARDINAL, 4);
-        if (frame.size() == 4) // left, right, top, bottom
-            return QMargins(static_cast<int>(frame[0]), static_cast<int>(frame[2]), static_cast<int>(frame[1]),
-                            static_cast<int>(frame[3]));
+        if (frame.size() == 4) { // left, right, top, bottom, in the screen's pixels
+            const qreal ratio = window.devicePixelRatioF();
+            const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
+            return QMargins(logical(frame[0]), logical(frame[2]), logical(frame[1]), logical(frame[3]));
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -39,12 +39,12 @@ void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumn
     panel.document()->setDefaultTextOption(option);
 }
 
-} // namespace
-
 // A dialog for the window system, so that Qt marks it transient for its owner; with the
 // title bar buttons of a main window, since it is sizeable and can be minimised and maximised.
 constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
+} // namespace
 
 TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
 {
