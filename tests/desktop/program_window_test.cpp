@@ -317,7 +317,9 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
 
 // Under a real window manager the frame, title bar included, is what the rule centres, from
 // the first moment the window is seen: no jump once the frame is known.
-TEST(ProgramWindow, framedWindowIsCentredByItsOuterRectangleFromItsFirstAppearance)
+class FramedProgramWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
 {
     VirtualDisplay server;
     TemporaryFolder folder("quorvane-framed");
@@ -344,7 +346,9 @@ TEST(ProgramWindow, framedWindowIsCentredByItsOuterRectangleFromItsFirstAppearan
     ASSERT_TRUE(property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW))
         << "openbox did not start";
 
-    ChildProcess game(game_options(server, folder));
+    ChildOptions options = game_options(server, folder);
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    ChildProcess game(options);
     std::vector<Window> shown;
     ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, true));
     ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
@@ -373,5 +377,12 @@ TEST(ProgramWindow, framedWindowIsCentredByItsOuterRectangleFromItsFirstAppearan
     EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
     manager.terminate(Clock::now() + 5s);
 }
+
+// At a whole scale every length is a whole number of the program's pixels, so the rule's pixel
+// is reached exactly there too.
+INSTANTIATE_TEST_SUITE_P(Scales, FramedProgramWindow, ::testing::Values("1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("scale") + info.param;
+                         });
 
 } // namespace
