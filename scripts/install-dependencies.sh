@@ -3,10 +3,12 @@
 # missing, so that a second run costs nothing. Usage: install-dependencies.sh play|test
 set -euo pipefail
 
-# qt6-wayland lets the game run natively in a Wayland session.
-play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland fonts-liberation)
+# qt6-wayland lets the game run natively in a Wayland session; qt6-translations-l10n gives Qt's own
+# texts in the desktop's language; libxcb1-dev lets the window ask for its frame before it is shown.
+play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb1-dev fonts-liberation
+               qt6-translations-l10n)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               clang-format clang-tidy xvfb libx11-dev desktop-file-utils appstream appstream-compose
+               clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
                libglib2.0-bin dpkg-dev lintian)
 
 case "${1:-}" in

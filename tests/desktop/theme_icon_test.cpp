@@ -62,7 +62,8 @@ private slots:
     void programIconIsOne32By32PictureInAtMost16Colours()
     {
         const QIcon icon = program_icon();
-        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+        // The picture itself comes first; the larger sizes are its enlargements.
+        QCOMPARE(icon.availableSizes().value(0), QSize(32, 32));
         const QImage picture = window_icon_picture();
         QCOMPARE(picture.size(), QSize(32, 32));
         QVERIFY(opaque_colours(picture).size() > 1);

@@ -289,6 +289,13 @@ private slots:
         QCOMPARE(window_->repartitions.displays, 1);
         QCOMPARE(scratch_->read("transmis.txt"),
                  variant == quorvane::breakdown_variant::weighted_breakdown ? weighted_file : ratio_file);
+        // The window is handed what it draws: this export's figures, its variant and the country.
+        QVERIFY(window_->repartitions.last_shown.has_value());
+        const ExportShown& shown = *window_->repartitions.last_shown;
+        QCOMPARE(shown.variant, variant);
+        QCOMPARE(shown.country_name, QStringLiteral("Bresil"));
+        for (int k = 1; k <= quorvane::sectors; ++k)
+            QCOMPARE(shown.figures[static_cast<std::size_t>(k - 1)], window_->game.state.sector_breakdown[k]);
         // The keys type nothing into the panel.
         QCOMPARE(window_->form.Memo1->lines(), QStringList{"Memo1"});
     }
