@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A whole new game on the shipped sample data, file reading included.
+#include "fake_panels.h"
 #include "game.h"
 
 #include <benchmark/benchmark.h>

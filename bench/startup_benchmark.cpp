@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Start-up of the game against a bare Qt Widgets program showing one empty window: each run is a
-// fresh process, timed from launch to the line it prints after the first paint of its window,
-// with the child's peak memory from wait4. Each iteration runs the programs once each, in turn,
-// so that a change of machine load between them does not bias the ratios. They run on the
-// offscreen platform and on a virtual X server started here.
-// Extra option: --runs=N (default 30) rounds per platform.
+// Start-up of the game against three Qt Widgets programs: a bare empty window, a window with one
+// label, and the yardstick, a window with the game's widgets and captions in one default font.
+// Each run is a fresh process, timed from launch to the line it prints after the first paint of
+// its window, with the child's peak memory from wait4. Each iteration runs the programs once
+// each, in turn, so that a change of machine load between them does not bias the ratios. They
+// run on the offscreen platform and on a virtual X server started here. Then each program runs
+// under callgrind (offscreen) for its instruction count, which machine load does not touch.
+// Extra options: --runs=N (default 30) rounds per platform; --callgrind-runs=N (default 3,
+// 0 to skip) runs per program under callgrind.
 #include "child_process.h"
 #include "temporary_folder.h"
 #include "virtual_display.h"
@@ -15,6 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -31,9 +36,10 @@ struct Program {
 };
 constexpr Program bare{"bare", QUORVANE_BARE_PROBE};
 constexpr Program label{"label", QUORVANE_LABEL_PROBE};
+constexpr Program widgets{"widgets", QUORVANE_WIDGETS_PROBE};
 constexpr Program game{"game", QUORVANE_GAME_PROBE};
-constexpr Program programs[] = {bare, label, game};
-constexpr std::size_t game_index = 2;
+constexpr Program programs[] = {bare, label, widgets, game};
+constexpr std::size_t game_index = 3;
 
 struct Samples {
     std::vector<double> paint_ms;
@@ -41,6 +47,7 @@ struct Samples {
     std::vector<double> peak_mib;
 };
 std::map<std::string, Samples> samples; // by "platform/program"
+std::map<std::string, std::vector<double>> instructions; // by program
 
 std::unique_ptr<VirtualDisplay> virtual_display;
 std::unique_ptr<TemporaryFolder> working_folder;
@@ -130,18 +137,59 @@ void BM_StartUp(benchmark::State& state, std::string platform)
     }
 }
 
-int runs_from(int& argc, char* argv[])
-{
+struct RunCounts {
     int runs = 30;
+    int callgrind_runs = 3;
+};
+
+RunCounts run_counts_from(int& argc, char* argv[])
+{
+    RunCounts counts;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0)
-            runs = std::max(1, std::atoi(argv[i] + 7));
+            counts.runs = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strncmp(argv[i], "--callgrind-runs=", 17) == 0)
+            counts.callgrind_runs = std::max(0, std::atoi(argv[i] + 17));
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
-    return runs;
+    return counts;
+}
+
+// The instructions a program runs from launch to the end after its first paint, offscreen.
+double instructions_of(const Program& program, const std::string& valgrind)
+{
+    const std::filesystem::path out = working_folder->path() / "callgrind.out";
+    ChildOptions options = options_for(program, "offscreen");
+    options.arguments = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + out.string(), program.path};
+    ChildProcess child(options);
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    const bool painted = child.wait_for_line("painted", deadline);
+    const auto ended = child.wait_for_exit(deadline);
+    if (!painted || !ended || !ended->exited_with(0))
+        throw std::runtime_error(std::string(program.path) + " did not run to its first paint under callgrind");
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("summary:", 0) == 0)
+            return std::strtod(line.c_str() + 8, nullptr);
+    }
+    throw std::runtime_error("callgrind wrote no summary for " + std::string(program.path));
+}
+
+void count_instructions(int runs)
+{
+    const std::string valgrind = program_on_path("valgrind");
+    if (runs == 0 || valgrind.empty()) {
+        if (runs > 0)
+            std::printf("valgrind is not installed (Debian package valgrind): no instruction counts\n");
+        return;
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (const Program& program : programs)
+            instructions[program.name].push_back(instructions_of(program, valgrind));
+    }
 }
 
 double median_of(const std::string& platform, const Program& program, std::vector<double> Samples::*figure)
@@ -150,34 +198,53 @@ double median_of(const std::string& platform, const Program& program, std::vecto
     return found == samples.end() || (found->second.*figure).empty() ? 0.0 : median(found->second.*figure);
 }
 
-// Prints the medians and the game's ratios to the bare program, with the goals; the ratio to the
-// window with one label shows what is left once the first text's cost is shared.
+double median_instructions(const Program& program)
+{
+    const auto found = instructions.find(program.name);
+    return found == instructions.end() || found->second.empty() ? 0.0 : median(found->second);
+}
+
+// Prints the medians and the game's ratios to the yardstick, the window with the same widgets
+// and captions, with the goals; the bare and one-label windows show what any window and its
+// first text cost.
 bool report_ratios()
 {
     bool all_met = true;
-    std::printf("\nmedians     start-up to first paint, ms        peak memory, MiB\n");
-    std::printf("%-10s %6s %6s %6s %6s %8s %6s %6s %6s\n", "platform", "bare", "label", "game", "ratio", "game/lbl",
-                "bare", "game", "ratio");
+    std::printf("\nmedians, start-up to first paint (ms) and peak memory (MiB)\n");
+    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s\n", "platform", "bare", "label", "widgets", "game",
+                "time", "widgets", "game", "memory");
     for (const std::string platform : {"offscreen", "xcb"}) {
-        const double bare_paint = median_of(platform, bare, &Samples::paint_ms);
-        const double label_paint = median_of(platform, label, &Samples::paint_ms);
+        const double widgets_paint = median_of(platform, widgets, &Samples::paint_ms);
         const double game_paint = median_of(platform, game, &Samples::paint_ms);
-        const double bare_peak = median_of(platform, bare, &Samples::peak_mib);
+        const double widgets_peak = median_of(platform, widgets, &Samples::peak_mib);
         const double game_peak = median_of(platform, game, &Samples::peak_mib);
-        if (bare_paint <= 0 || label_paint <= 0 || game_paint <= 0 || bare_peak <= 0) {
+        if (widgets_paint <= 0 || game_paint <= 0 || widgets_peak <= 0) {
             std::printf("%-10s no figures\n", platform.c_str());
             all_met = false;
             continue;
         }
-        const double time_ratio = game_paint / bare_paint;
-        const double memory_ratio = game_peak / bare_peak;
-        const bool met = time_ratio <= 1.5 && memory_ratio <= 1.3;
+        const double time_ratio = game_paint / widgets_paint;
+        const double memory_ratio = game_peak / widgets_peak;
+        const bool met = time_ratio <= 1.0 && memory_ratio <= 1.0;
         all_met = all_met && met;
-        std::printf("%-10s %6.1f %6.1f %6.1f %6.2f %8.2f %6.1f %6.1f %6.2f  %s\n", platform.c_str(), bare_paint,
-                    label_paint, game_paint, time_ratio, game_paint / label_paint, bare_peak, game_peak,
-                    memory_ratio, met ? "goals met" : "GOAL MISSED");
+        std::printf("%-10s %7.1f %7.1f %7.1f %7.1f %7.3f   %6.1f %6.1f %6.3f  %s\n", platform.c_str(),
+                    median_of(platform, bare, &Samples::paint_ms), median_of(platform, label, &Samples::paint_ms),
+                    widgets_paint, game_paint, time_ratio, widgets_peak, game_peak, memory_ratio,
+                    met ? "goals met" : "GOAL MISSED");
     }
-    std::printf("goals: game/bare start-up <= 1.50, game/bare peak memory <= 1.30\n");
+    if (!instructions.empty()) {
+        const double widgets_count = median_instructions(widgets);
+        const double game_count = median_instructions(game);
+        const double ratio = widgets_count > 0 ? game_count / widgets_count : 0;
+        const bool met = ratio > 0 && ratio <= 1.02;
+        all_met = all_met && met;
+        std::printf("\ninstructions to first paint (callgrind, offscreen, millions)\n");
+        std::printf("bare %.2f  label %.2f  widgets %.2f  game %.2f  game/widgets %.4f  %s\n",
+                    median_instructions(bare) / 1e6, median_instructions(label) / 1e6, widgets_count / 1e6,
+                    game_count / 1e6, ratio, met ? "goal met" : "GOAL MISSED");
+    }
+    std::printf("goals, game to the window with the same widgets and captions: instructions <= 1.02, "
+                "start-up time <= 1.00, peak memory <= 1.00\n");
     return all_met;
 }
 
@@ -185,18 +252,24 @@ bool report_ratios()
 
 int main(int argc, char* argv[])
 {
-    const int runs = runs_from(argc, argv);
+    const RunCounts counts = run_counts_from(argc, argv);
     working_folder = std::make_unique<TemporaryFolder>("quorvane-startup");
     for (const char* platform : {"offscreen", "xcb"})
         benchmark::RegisterBenchmark((std::string("StartUp/") + platform).c_str(), BM_StartUp, std::string(platform))
             ->UseManualTime()
-            ->Iterations(runs)
+            ->Iterations(counts.runs)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    try {
+        count_instructions(counts.callgrind_runs);
+    } catch (const std::exception& failure) {
+        std::printf("instruction counts failed: %s\n", failure.what());
+        instructions.clear();
+    }
     const bool met = report_ratios();
     virtual_display.reset();
     working_folder.reset();

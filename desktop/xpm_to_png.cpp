@@ -1,15 +1,116 @@
 // SPDX-License-Identifier: MIT
-// Build tool: turns the program's XPM icon into the PNG of the desktop's icon theme, refusing a
+// Build tool: draws the desktop theme's renditions of the program's XPM icon, refusing a
 // picture that is not the 32 by 32, at most 16-colour icon the program declares.
+//
+// Usage: xpm_to_png ICON.xpm THEME_DIR NAME SIZE...
+// writes THEME_DIR/SIZExSIZE/apps/NAME.png for each size and THEME_DIR/scalable/apps/NAME.svg.
+//
+// Every rendition keeps the picture's pixels exactly: no filtering, no new colour. A size that
+// is a multiple of 32 is the picture enlarged by that whole factor. Other sizes get the largest
+// rendition that fits, centred on a transparent square: the picture itself (48), or its half
+// taken by nearest neighbour, the pixel at the centre of each 2 by 2 block (16, 22, 24). An
+// uneven enlargement such as 1.5 times would draw the icon's one-pixel outlines one or two
+// pixels wide in turn.
+#include <QDir>
+#include <QFile>
+#include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QSet>
 
 #include <cstdio>
 
+namespace {
+
+bool fail(const char* program, const QString& message)
+{
+    std::fprintf(stderr, "%s: %s\n", program, qPrintable(message));
+    return false;
+}
+
+QImage rendition(const QImage& picture, int size)
+{
+    // Output pixels per picture pixel, as a fraction numerator / denominator.
+    int numerator = size / picture.width();
+    int denominator = 1;
+    if (numerator == 0) {
+        numerator = 1;
+        denominator = 2;
+    }
+    const int drawn = picture.width() * numerator / denominator;
+    const int margin = (size - drawn) / 2;
+    QImage result(size, size, QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    for (int y = 0; y < drawn; ++y)
+        for (int x = 0; x < drawn; ++x) {
+            // The picture pixel under the centre of this output pixel.
+            const int source_x = (2 * x + 1) * denominator / (2 * numerator);
+            const int source_y = (2 * y + 1) * denominator / (2 * numerator);
+            result.setPixel(margin + x, margin + y, picture.pixel(source_x, source_y));
+        }
+    return result;
+}
+
+// One rectangle per run of equal pixels in a row; transparent pixels are left out.
+QByteArray scalable_rendition(const QImage& picture)
+{
+    QByteArray svg = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    svg += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\""
+                          " shape-rendering=\"crispEdges\">\n")
+               .arg(picture.width())
+               .arg(picture.height())
+               .toUtf8();
+    for (int y = 0; y < picture.height(); ++y) {
+        int x = 0;
+        while (x < picture.width()) {
+            const QRgb colour = picture.pixel(x, y);
+            int end = x + 1;
+            while (end < picture.width() && picture.pixel(end, y) == colour)
+                ++end;
+            if (qAlpha(colour) != 0) {
+                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"1\" fill=\"%4\"")
+                           .arg(x)
+                           .arg(y)
+                           .arg(end - x)
+                           .arg(QColor(colour).name(QColor::HexRgb))
+                           .toUtf8();
+                if (qAlpha(colour) != 255)
+                    svg += QStringLiteral(" fill-opacity=\"%1\"").arg(qAlpha(colour) / 255.0).toUtf8();
+                svg += "/>\n";
+            }
+            x = end;
+        }
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+bool write_file(const char* program, const QString& path, const QByteArray& bytes)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return fail(program, QStringLiteral("cannot make the folder of %1").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        return fail(program, QStringLiteral("cannot write %1").arg(path));
+    return true;
+}
+
+bool write_png(const char* program, const QString& path, const QImage& image)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return fail(program, QStringLiteral("cannot make the folder of %1").arg(path));
+    if (!image.save(path, "PNG"))
+        return fail(program, QStringLiteral("cannot write %1").arg(path));
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s ICON.xpm ICON.png\n", argv[0]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s ICON.xpm THEME_DIR NAME SIZE...\n", argv[0]);
         return 2;
     }
     const QImage picture(QString::fromLocal8Bit(argv[1]), "XPM");
@@ -32,9 +133,21 @@ int main(int argc, char* argv[])
                      static_cast<long long>(colours.size()));
         return 1;
     }
-    if (!pixels.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-        return 1;
+
+    const QString theme = QString::fromLocal8Bit(argv[2]);
+    const QString name = QString::fromLocal8Bit(argv[3]);
+    for (int i = 4; i < argc; ++i) {
+        bool number = false;
+        const int size = QString::fromLocal8Bit(argv[i]).toInt(&number);
+        if (!number || size < 16 || size > 1024) {
+            std::fprintf(stderr, "%s: %s is not an icon size from 16 to 1024\n", argv[0], argv[i]);
+            return 2;
+        }
+        const QString path = QStringLiteral("%1/%2x%2/apps/%3.png").arg(theme).arg(size).arg(name);
+        if (!write_png(argv[0], path, rendition(pixels, size)))
+            return 1;
     }
+    if (!write_file(argv[0], QStringLiteral("%1/scalable/apps/%2.svg").arg(theme, name), scalable_rendition(pixels)))
+        return 1;
     return 0;
 }

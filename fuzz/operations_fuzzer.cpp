@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case Operation::choose_country:
                 // A menu item stores its country's index; the next byte picks the item.
                 menu_or_game = true;
-                s.country_mouse = 1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
-                                          countries;
+                s.country_mouse =
+                    1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) % countries;
                 break;
             case Operation::view_1:
                 f.game.show_player_holdings(1);

@@ -2,6 +2,7 @@
 #include "child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -217,4 +218,18 @@ ChildExit ChildProcess::kill_and_reap()
         exit_ = result;
     }
     return *exit_;
+}
+
+bool drop_privileges()
+{
+    if (geteuid() != 0)
+        return true;
+    return setgroups(0, nullptr) == 0 && setgid(nobody_group) == 0 && setuid(nobody_user) == 0 &&
+           geteuid() == nobody_user;
+}
+
+bool limit_open_files(rlim_t count)
+{
+    const rlimit limit{count, count};
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }

@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -69,3 +71,38 @@ private:
     std::string pending_output_;
     std::optional<ChildExit> exit_;
 };
+
+// Runs body in a forked child and returns its exit code (128 + the signal if it was killed),
+// so that a test can change what the process may do without affecting the test runner.
+template <class Body>
+int run_in_child(Body body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        int code = 100;
+        try {
+            code = body();
+        } catch (...) {
+            code = 101;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The unprivileged account "nobody", which a test running as root becomes so that file
+// permissions refuse it something.
+constexpr uid_t nobody_user = 65534;
+constexpr gid_t nobody_group = 65534;
+
+// Turns the calling process into nobody when it runs as root; an ordinary account is left as
+// it is. Returns false when that did not work.
+bool drop_privileges();
+
+// Lowers the limit of open files of the calling process.
+bool limit_open_files(rlim_t count);

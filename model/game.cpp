@@ -31,4 +31,10 @@ void Game::attach_panels(const Panels& panels)
                or_discard(panels.Memo6), or_discard(panels.Memo7)};
 }
 
+void Game::select_country(std::int32_t country)
+{
+    if (is_country_index(country))
+        state.country_mouse = country;
+}
+
 } // namespace quorvane

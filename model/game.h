@@ -32,6 +32,9 @@ public:
     void show_country_view();
     // Writes the credits into all five panels.
     void show_credits();
+    // Makes country (1..50) the selected country, as a country item of the menus does; nothing
+    // else changes. An index outside 1..50 leaves the selection as it was.
+    void select_country(std::int32_t country);
     // Works out the selected country's ten sector figures, writes "transmis.txt" and then
     // shows the Repartitions window modally.
     void export_sector_breakdown(breakdown_variant variant, ModalWindow& repartitions);

@@ -26,7 +26,8 @@ public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
     std::span<const unsigned char> next_block() override
     {
-        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size());
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   bytes_.size());
         bytes_ = {};
         return block;
     }

@@ -3,9 +3,13 @@
 # missing, so that a second run costs nothing. Usage: install-dependencies.sh play|test
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build qt6-base-dev fonts-liberation)
+# qt6-wayland lets the game run natively in a Wayland session; qt6-translations-l10n gives Qt's own
+# texts in the desktop's language; libxcb1-dev lets the window ask for its frame before it is shown.
+play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb1-dev fonts-liberation
+               qt6-translations-l10n)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb libx11-dev desktop-file-utils appstream libglib2.0-bin)
+               clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
+               libglib2.0-bin dpkg-dev lintian)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -6,7 +6,7 @@ bash "$top/scripts/install-dependencies.sh" play
 
 build="$top/build/play"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+  -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build"
 
 # The game reads "countries.txt" from, and writes "transmis.txt" to, its working directory.

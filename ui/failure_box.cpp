@@ -2,6 +2,7 @@
 #include "failure_box.h"
 
 #include "application_title.h"
+#include "qt_translations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -15,6 +16,7 @@ QString with_closing_full_stop(const QString& message)
 
 void show_failure(const QString& message)
 {
+    load_qt_translations(); // the OK button in the system's wording
     QMessageBox box(QMessageBox::Critical, application_title(), with_closing_full_stop(message),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(QStringLiteral("FailureBox"));

@@ -3,29 +3,37 @@
 
 #include "game.h"
 #include "main_window.h"
-#include "modal_window.h"
+#include "repartitions_display.h"
 #include "repartitions_window.h"
 
-#include <memory>
+#include <QPointer>
 
 // Sets the application object up as the game does: its title from the program file, its
-// version and its icon. Call once the QApplication exists.
+// version, its icon, the name of its desktop entry and the windows' font. Call once the
+// QApplication exists, before any widget.
 void set_up_application();
 
 // The Repartitions window, created just before its first display: start-up then pays for
-// the main window only. Once created it stays, so its panel keeps what it showed.
-class RepartitionsOnDemand final : public quorvane::ModalWindow {
+// the main window only. Once created it stays, so its panel keeps what it showed. It belongs
+// to its owner, the main window, which destroys it.
+class RepartitionsOnDemand final : public RepartitionsDisplay {
 public:
-    explicit RepartitionsOnDemand(const quorvane::GameState& state) : state_(state) {}
+    RepartitionsOnDemand() = default;
+    RepartitionsOnDemand(const RepartitionsOnDemand&) = delete;
+    RepartitionsOnDemand& operator=(const RepartitionsOnDemand&) = delete;
+    ~RepartitionsOnDemand() override;
 
-    void show_modal() override;
+    // The window the Repartitions window belongs to; set before the first export.
+    void set_owner(QWidget* owner) { owner_ = owner; }
+
+    void show_export(const ExportShown& shown) override;
 
     // The window once it has been created, otherwise null.
-    TForm2* window() const { return Form2_.get(); }
+    TForm2* window() const { return Form2_.data(); }
 
 private:
-    const quorvane::GameState& state_;
-    std::unique_ptr<TForm2> Form2_;
+    QWidget* owner_ = nullptr;
+    QPointer<TForm2> Form2_;
 };
 
 // The game's objects as the program makes them: the one game, its main window and the

@@ -2,6 +2,8 @@
 #include "main_window.h"
 
 #include "access_letters.h"
+#include "frame_extents.h"
+#include "help_box.h"
 #include "program_icon.h"
 #include "text_panel_widget.h"
 #include "window_font.h"
@@ -23,7 +25,6 @@
 namespace {
 
 constexpr QSize client_size{486, 280};
-constexpr int window_font_pixels = 11;
 constexpr int button1_font_pixels = 5;
 
 // Keys that run the sector breakdown export; Ctrl combinations never meet the menus' access
@@ -147,12 +148,13 @@ QString qt_text(std::string_view utf8)
 
 } // namespace
 
-TForm1::TForm1(quorvane::Game& game, quorvane::ModalWindow& repartitions, QWidget* parent)
+TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget* parent)
     : QMainWindow(parent), game_(game), repartitions_(repartitions)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvane"));
-    setWindowIcon(program_icon());
+    if (!application_shows_program_icon())
+        setWindowIcon(program_icon());
     setFont(game_font(window_font_pixels));
     QPalette button_face = palette();
     button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
@@ -166,7 +168,7 @@ TForm1::TForm1(quorvane::Game& game, quorvane::ModalWindow& repartitions, QWidge
     build_controls(client);
     build_menus();
     connect_buttons();
-    add_export_shortcuts();
+    add_keyboard_shortcuts();
 
     // The layout gives the client area's size; the menu bar comes on top of it, as the main
     // window's layout measures it.
@@ -226,6 +228,8 @@ void TForm1::build_menus()
         const ContinentMenu& continent = continent_menus[m];
         auto* menu = new QMenu(menu_titles[static_cast<qsizetype>(m)], MainMenu1);
         menu->setObjectName(QString::fromLatin1(continent.name));
+        // A drop-down menu is a window of its own and would take the desktop's menu font.
+        menu->setFont(font());
         MainMenu1->addMenu(menu);
         this->*continent.field = menu;
 
@@ -267,7 +271,7 @@ void TForm1::connect_buttons()
     connect(Button13, &QPushButton::clicked, this, [this] { Button13Click(Button13); });
 }
 
-void TForm1::add_export_shortcuts()
+void TForm1::add_keyboard_shortcuts()
 {
     auto* weighted = new QShortcut(QKeySequence(weighted_breakdown_key), this);
     weighted->setObjectName(QStringLiteral("WeightedBreakdownShortcut"));
@@ -275,6 +279,9 @@ void TForm1::add_export_shortcuts()
     auto* ratio = new QShortcut(QKeySequence(ratio_breakdown_key), this);
     ratio->setObjectName(QStringLiteral("RatioBreakdownShortcut"));
     connect(ratio, &QShortcut::activated, this, [this, ratio] { Button12Click(ratio); });
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    help->setObjectName(QStringLiteral("HelpShortcut"));
+    connect(help, &QShortcut::activated, this, [this] { show_help_box(this); });
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -292,5 +299,15 @@ void TForm1::place_on_desktop()
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();
-    move(centred_position(desktop_rect(screens), frameGeometry().size()));
+    const QRect desktop = desktop_rect(screens);
+    // A window manager's frame is known only once the window is mapped, unless it is asked for
+    // first; placing by it now keeps the window from jumping after it appears.
+    if (const std::optional<QMargins> frame = requested_frame_extents(*this)) {
+        const QPoint frame_at = centred_position(desktop, size().grownBy(*frame));
+        const QPoint client_at = frame_at + QPoint(frame->left(), frame->top());
+        // move() places the client area at its point plus the frame Qt knows so far, if any.
+        move(client_at - (geometry().topLeft() - pos()));
+        return;
+    }
+    move(centred_position(desktop, frameGeometry().size()));
 }

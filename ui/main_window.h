@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game.h"
-#include "modal_window.h"
+#include "repartitions_display.h"
 
 #include <QMainWindow>
 
@@ -20,8 +20,8 @@ class TForm1 final : public QMainWindow {
     Q_OBJECT
 public:
     // Builds the window from its layout and gives the game its five panels; `repartitions`
-    // is the window the sector breakdown export shows.
-    TForm1(quorvane::Game& game, quorvane::ModalWindow& repartitions, QWidget* parent = nullptr);
+    // is the window the sector breakdown export shows, handed the export just made.
+    TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget* parent = nullptr);
 
     QLabel* Label2 = nullptr;
     QLabel* Label1 = nullptr;
@@ -177,12 +177,13 @@ private:
     void build_controls(QWidget* client);
     void build_menus();
     void connect_buttons();
-    void add_export_shortcuts();
+    void add_keyboard_shortcuts();
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
     void place_on_desktop();
+    void export_breakdown(quorvane::breakdown_variant variant);
 
     quorvane::Game& game_;
-    quorvane::ModalWindow& repartitions_;
+    RepartitionsDisplay& repartitions_;
     bool placed_ = false;
 };

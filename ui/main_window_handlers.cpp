@@ -8,6 +8,33 @@
 using quorvane::breakdown_variant;
 using quorvane::production_mode;
 
+namespace {
+
+// The export's last step: the Repartitions window is handed the figures just made.
+class ExportDisplay final : public quorvane::ModalWindow {
+public:
+    ExportDisplay(const quorvane::GameState& state, breakdown_variant variant, RepartitionsDisplay& display)
+        : state_(state), variant_(variant), display_(display)
+    {
+    }
+    void show_modal() override { display_.show_export(exported_figures(state_, variant_)); }
+
+private:
+    const quorvane::GameState& state_;
+    breakdown_variant variant_;
+    RepartitionsDisplay& display_;
+};
+
+} // namespace
+
+void TForm1::export_breakdown(breakdown_variant variant)
+{
+    run_guarded([this, variant] {
+        ExportDisplay display(game_.state, variant, repartitions_);
+        game_.export_sector_breakdown(variant, display);
+    });
+}
+
 void TForm1::BeginningClick(QObject*) { run_guarded([this] { game_.start_new_game(); }); }
 void TForm1::Button9Click(QObject*) { run_guarded([this] { game_.play_year(production_mode::manual_only); }); }
 void TForm1::Button3Click(QObject*)
@@ -20,25 +47,16 @@ void TForm1::Button2Click(QObject*) { run_guarded([this] { game_.show_player_hol
 void TForm1::Button11Click(QObject*) { run_guarded([this] { game_.show_country_view(); }); }
 void TForm1::Button13Click(QObject*) { run_guarded([this] { game_.show_credits(); }); }
 
-void TForm1::Button5Click(QObject*)
-{
-    run_guarded([this] { game_.export_sector_breakdown(breakdown_variant::weighted_breakdown, repartitions_); });
-}
-void TForm1::Button10Click(QObject*)
-{
-    run_guarded([this] { game_.export_sector_breakdown(breakdown_variant::weighted_breakdown, repartitions_); });
-}
-void TForm1::Button12Click(QObject*)
-{
-    run_guarded([this] { game_.export_sector_breakdown(breakdown_variant::ratio_breakdown, repartitions_); });
-}
+void TForm1::Button5Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
+void TForm1::Button10Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
+void TForm1::Button12Click(QObject*) { export_breakdown(breakdown_variant::ratio_breakdown); }
 void TForm1::Button6Click(QObject*) {}
 void TForm1::Button7Click(QObject*) {}
 void TForm1::Button8Click(QObject*) {}
 
 void TForm1::select_country_of(const QAction* item)
 {
-    game_.state.country_mouse = item->data().toInt();
+    game_.select_country(item->data().toInt());
 }
 
 void TForm1::N9Click(QObject*) { select_country_of(N9); }

@@ -39,14 +39,20 @@ void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumn
     panel.document()->setDefaultTextOption(option);
 }
 
+// A dialog for the window system, so that Qt marks it transient for its owner; with the
+// title bar buttons of a main window, since it is sizeable and can be minimised and maximised.
+constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 } // namespace
 
-TForm2::TForm2(const quorvane::GameState& state, QWidget* parent) : QWidget(parent, Qt::Window), state_(state)
+TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Repartitions"));
-    setWindowIcon(program_icon());
-    setFont(game_font(11));
+    if (!application_shows_program_icon())
+        setWindowIcon(program_icon());
+    setFont(game_font(window_font_pixels));
     QPalette button_face = palette();
     button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
     setPalette(button_face);
@@ -74,7 +80,6 @@ void TForm2::show_modal()
     if (isVisible() || !isEnabled())
         throw quorvane::GameError(std::string(quorvane::messages::modal_window_visible));
 
-    export_shown_ = true;
     // An activation still on its way (a display right after another) leaves no active window
     // yet; the one the last display went back to is then the one to return to.
     if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this)
@@ -104,20 +109,39 @@ void TForm2::setVisible(bool visible)
         modal_loop_->exit();
 }
 
+void TForm2::show_export(const ExportShown& shown)
+{
+    if (isVisible() || !isEnabled())
+        throw quorvane::GameError(std::string(quorvane::messages::modal_window_visible));
+    shown_ = shown;
+    // A chart of an earlier export must never pass for this one's.
+    if (!drawn_.isEmpty() && Memo1->lines() == drawn_)
+        draw_chart();
+    show_modal();
+}
+
 void TForm2::VisualisationClick()
 {
+    draw_chart();
+}
+
+void TForm2::draw_chart()
+{
     Memo1->clear();
-    if (!export_shown_) {
+    const auto finish = [this] { drawn_ = Memo1->lines(); };
+    if (!shown_) {
         append_line(*Memo1, sector_chart::nothing_to_show_line());
+        finish();
         return;
     }
     sector_chart::Figures figures{};
     try {
-        for (int k = 1; k <= quorvane::sectors; ++k)
-            figures[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state_.sector_breakdown[k]);
+        for (std::size_t k = 0; k < figures.size(); ++k)
+            figures[k] = quorvane::round_to_int64(shown_->figures[k]);
     } catch (const quorvane::GameError&) {
         // The export has already refused such figures; a click must still never fail.
         append_line(*Memo1, sector_chart::unreadable_figures_line());
+        finish();
         return;
     }
 
@@ -127,20 +151,10 @@ void TForm2::VisualisationClick()
         figures, [&](const QString& text) { return metrics.horizontalAdvance(text); }, available,
         static_cast<int>(available));
     set_chart_tab_stops(*Memo1, columns);
-    for (const QString& line : sector_chart::chart_lines(selected_country_name(), figures, columns.bar_width))
+    for (const QString& line :
+         sector_chart::chart_lines(shown_->country_name, shown_->variant, figures, columns.bar_width))
         append_line(*Memo1, line);
-}
-
-QString TForm2::selected_country_name() const
-{
-    const int country = state_.country_mouse;
-    if (country < 1 || country > quorvane::countries)
-        return {};
-    // Before the first new game the names are not filled in yet; the fixed table has them.
-    const std::string_view name = state_.country_names[country].empty()
-                                      ? quorvane::country_table[country]
-                                      : std::string_view(state_.country_names[country]);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    finish();
 }
 
 double TForm2::panel_line_width() const

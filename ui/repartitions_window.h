@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "game_state.h"
 #include "modal_window.h"
+#include "repartitions_display.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QEventLoop;
 class QPushButton;
 class TextPanelWidget;
 
-// The Repartitions window, shown modally at the end of each sector breakdown export.
-class TForm2 final : public QWidget, public quorvane::ModalWindow {
+// The Repartitions window, shown modally at the end of each sector breakdown export. Given the
+// main window as `owner`, it belongs to it for the window manager, which keeps it above it.
+class TForm2 final : public QWidget, public quorvane::ModalWindow, public RepartitionsDisplay {
     Q_OBJECT
 public:
-    explicit TForm2(const quorvane::GameState& state, QWidget* parent = nullptr);
+    explicit TForm2(QWidget* owner = nullptr);
 
     // Shows the window and returns once the user has closed it; raises GameError with
     // "Impossible de rendre modale une fenêtre visible" when it is already visible.
     void show_modal() override;
+    // Takes the export just made as what "Visualisation" draws, redraws a chart that
+    // "Visualisation" left in the panel for it, and shows the window modally. Text the user
+    // typed, or the panel's name, stays.
+    void show_export(const ExportShown& shown) override;
 
     // Hiding the window, as closing it does, ends a modal display.
     void setVisible(bool visible) override;
@@ -31,14 +39,14 @@ public slots:
     void VisualisationClick();
 
 private:
-    // The selected country's name for the chart heading; empty for no country.
-    QString selected_country_name() const;
+    void draw_chart();
     // How wide a line of Memo1 may be, in pixels, without wrapping.
     double panel_line_width() const;
 
-    const quorvane::GameState& state_;
-    // Set once an export has shown the window, so that its figures are there to draw.
-    bool export_shown_ = false;
+    // The export whose figures "Visualisation" draws; none until an export is handed over.
+    std::optional<ExportShown> shown_;
+    // The lines "Visualisation" last put into the panel, to tell its chart from typed text.
+    QStringList drawn_;
     QEventLoop* modal_loop_ = nullptr;
     // The window that was active before the display, made active again after it.
     QPointer<QWidget> return_to_;

@@ -53,9 +53,11 @@ QString unreadable_figures_line()
     return QStringLiteral("Répartition illisible : un chiffre ne tient pas dans un entier.");
 }
 
-QString heading_line(const QString& country_name)
+QString heading_line(const QString& country_name, quorvane::breakdown_variant variant)
 {
-    const QString heading = QStringLiteral("Répartition par secteur");
+    const QString heading = variant == quorvane::breakdown_variant::weighted_breakdown
+                                ? QStringLiteral("Répartition par secteur, pondérée")
+                                : QStringLiteral("Répartition par secteur, en ratios");
     return country_name.isEmpty() ? heading : heading + QStringLiteral(" : ") + country_name;
 }
 
@@ -71,9 +73,10 @@ int bar_length(std::int64_t figure, const Figures& figures, int bar_width)
     return std::max(nearest, 1);
 }
 
-QStringList chart_lines(const QString& country_name, const Figures& figures, int bar_width)
+QStringList chart_lines(const QString& country_name, quorvane::breakdown_variant variant, const Figures& figures,
+                        int bar_width)
 {
-    QStringList lines{heading_line(country_name)};
+    QStringList lines{heading_line(country_name, variant)};
     for (std::size_t k = 0; k < figures.size(); ++k) {
         const std::int64_t figure = figures[k];
         QString line = tab + number_text(k + 1) + tab + figure_text(figure);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "game_state.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +24,9 @@ inline constexpr QChar negative_bar_glyph{u'\u2592'}; // medium shade
 QString nothing_to_show_line();
 // Shown instead of a chart when a figure cannot be rounded to an integer.
 QString unreadable_figures_line();
-// The chart's first line; an empty name gives the heading without a name.
-QString heading_line(const QString& country_name);
+// The chart's first line: the variant of the export and the country; an empty name gives the
+// heading without a name.
+QString heading_line(const QString& country_name, quorvane::breakdown_variant variant);
 
 // The bar length of a figure, in glyphs, for a chart whose largest |figure| is drawn
 // bar_width glyphs long: the nearest whole length (halves away from zero), but at least one
@@ -32,7 +35,8 @@ int bar_length(std::int64_t figure, const Figures& figures, int bar_width);
 
 // The heading and then one line per sector: a tab, its number and " :", a tab, its figure
 // and, for a figure that is not zero, a tab and its bar.
-QStringList chart_lines(const QString& country_name, const Figures& figures, int bar_width);
+QStringList chart_lines(const QString& country_name, quorvane::breakdown_variant variant, const Figures& figures,
+                        int bar_width);
 
 // Where the columns of the sector lines stand, in the measure's unit, so that the numbers
 // and figures end on a common edge and every bar starts at the same place.

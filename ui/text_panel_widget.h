@@ -18,6 +18,11 @@ public:
     // The panel's lines, as the game and the user left them.
     QStringList lines() const;
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
     // True from a clear until the first appended line: the document's one block is no line yet.
     bool holds_no_line_ = false;

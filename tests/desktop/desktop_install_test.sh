@@ -2,13 +2,16 @@
 # SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix whose path holds blanks and shell characters, and
 # checks one thing of the installed desktop integration, named by the first argument.
-# Usage: desktop_install_test.sh CASE BUILD_DIR SAMPLE_DATA
+# Usage: desktop_install_test.sh CASE BUILD_DIR SAMPLE_DATA SOURCE_DIR APP_ID BINDIR
 # Exit 77 means skipped (a validator is not installed).
 set -euo pipefail
 
 case_name=$1
 build_dir=$2
 sample_data=$3
+source_dir=$4
+app_id=$5
+bindir=$6
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/quorvane desktop.XXXXXX")
 trap 'rm -rf -- "$scratch"' EXIT
@@ -34,11 +37,11 @@ the_entry() {
 # launcher can be run without a display.
 stand_in_game() {
     local tree=$1
-    cat >"$tree/bin/quorvane" <<'STAND_IN'
+    cat >"$tree/$bindir/quorvane" <<'STAND_IN'
 #!/bin/sh
 { pwd; echo "arguments: $#"; } >"$QUORVANE_STAND_IN_REPORT"
 STAND_IN
-    chmod +x "$tree/bin/quorvane"
+    chmod +x "$tree/$bindir/quorvane"
 }
 
 # Runs the launcher of tree with a fresh home; the rest of the arguments are set in its
@@ -50,7 +53,7 @@ run_launcher() {
     mkdir -p "$home"
     report="$scratch/report"
     rm -f "$report"
-    env -u XDG_DATA_HOME HOME="$home" QUORVANE_STAND_IN_REPORT="$report" "$@" "$tree/bin/quorvane-launch" \
+    env -u XDG_DATA_HOME HOME="$home" QUORVANE_STAND_IN_REPORT="$report" "$@" "$tree/$bindir/quorvane-launch" \
         || fail "the launcher failed with status $?"
     [ -f "$report" ] || fail "the launcher did not start the game"
 }
@@ -74,21 +77,37 @@ png_size() {
 case $case_name in
 layout)
     install_tree
-    [ -x "$prefix/bin/quorvane" ] || fail "bin/quorvane is missing"
-    head -c4 "$prefix/bin/quorvane" | grep -q ELF || fail "bin/quorvane is not the program"
-    [ -x "$prefix/bin/quorvane-launch" ] || fail "bin/quorvane-launch is missing"
+    [ -x "$prefix/$bindir/quorvane" ] || fail "$bindir/quorvane is missing"
+    head -c4 "$prefix/$bindir/quorvane" | grep -q ELF || fail "$bindir/quorvane is not the program"
+    [ -x "$prefix/$bindir/quorvane-launch" ] || fail "$bindir/quorvane-launch is missing"
     cmp -s "$prefix/share/quorvane/countries.txt" "$sample_data" || fail "share/quorvane/countries.txt is not the sample data"
-    icon="$prefix/share/icons/hicolor/32x32/apps/quorvane.png"
-    [ -f "$icon" ] || fail "the theme icon is missing"
-    [ "$(png_size "$icon")" = 32x32 ] || fail "the theme icon is $(png_size "$icon"), not 32x32"
     entry=$(the_entry)
-    for line in 'Type=Application' 'Name=Quorvane' 'Icon=quorvane' 'Categories=Game;Simulation;' 'Terminal=false'; do
+    id=$(basename "$entry" .desktop)
+    [ "$id" = "$app_id" ] || fail "the entry is $id.desktop, not $app_id.desktop"
+    for size in 16 22 24 32 48 64 128 256; do
+        icon="$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+        [ -f "$icon" ] || fail "the ${size}px theme icon is missing"
+        [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "the ${size}px theme icon is $(png_size "$icon")"
+    done
+    grep -q 'shape-rendering="crispEdges"' "$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" \
+        || fail "the scalable theme icon is missing or not crisp"
+    for line in 'Type=Application' 'Name=Quorvane' "Icon=$app_id" 'Categories=Game;Simulation;' 'Terminal=false'; do
         grep -qxF -- "$line" "$entry" || fail "the entry lacks $line"
     done
     grep -q '^Comment=.' "$entry" || fail "the entry has no English comment"
     grep -q '^Comment\[fr\]=.' "$entry" || fail "the entry has no French comment"
-    id=$(basename "$entry" .desktop)
     [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "share/metainfo/$id.metainfo.xml is missing"
+    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/LICENSE" || fail "the licence is not installed"
+    zcat "$prefix/share/doc/quorvane/changelog.gz" | grep -q '^quorvane (' || fail "the changelog is missing"
+    zcat "$prefix/share/man/man6/quorvane.6.gz" | grep -q '^\.TH QUORVANE 6' || fail "the manual page is missing"
+    man_page=$(zcat "$prefix/share/man/man6/quorvane.6.gz")
+    for section in NAME SYNOPSIS DESCRIPTION CONTROLS SHORTCUTS FILES; do
+        grep -qx "\.SH $section" <<<"$man_page" || fail "the manual page has no $section"
+    done
+    grep -qF '/share/quorvane/countries.txt"' <<<"$man_page" \
+        || fail "the manual page does not name the sample data"
+    [ "$(zcat "$prefix/share/man/man6/quorvane-launch.6.gz")" = '.so man6/quorvane.6' ] \
+        || fail "quorvane-launch(6) does not lead to quorvane(6)"
     ;;
 entry-valid)
     command -v desktop-file-validate >/dev/null || exit 77
@@ -98,8 +117,36 @@ entry-valid)
 metainfo-valid)
     command -v appstreamcli >/dev/null || exit 77
     install_tree
+    appstreamcli validate --pedantic --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" \
+        || fail "appstreamcli refused the installed metadata"
     # The tree check also matches the metadata with its desktop entry.
-    appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli refused the installed metadata"
+    appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli refused the installed tree"
+    ;;
+metainfo-compose)
+    # What a software centre lists: the catalogue composed from a staged /usr install.
+    command -v appstreamcli >/dev/null && [ -x /usr/libexec/appstreamcli-compose ] || exit 77
+    root="$scratch/staged root"
+    DESTDIR="$root" cmake --install "$build_dir" --prefix /usr >"$scratch/install.log" 2>&1 \
+        || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+    out="$scratch/composed"
+    appstreamcli compose --origin=quorvane --prefix=/usr --result-root="$out" --data-dir="$out/data" \
+        --icons-dir="$out/icons" "$root" || fail "appstreamcli compose failed"
+    catalogue="$out/data/quorvane.xml.gz"
+    [ -f "$catalogue" ] || fail "compose wrote no catalogue"
+    components=$(zcat "$catalogue" | grep -c '<component ' || true)
+    [ "$components" -eq 1 ] || fail "the catalogue holds $components components, not 1"
+    zcat "$catalogue" | grep -qF "<id>$app_id</id>" || fail "the catalogue lacks $app_id"
+    zcat "$catalogue" | grep -qF "<icon type=\"cached\" width=\"64\" height=\"64\">$app_id.png</icon>" \
+        || fail "the catalogue has no 64px icon"
+    # Compose recompresses the icons it copies, so their size is what can be compared.
+    for size in 64 128; do
+        [ "$(png_size "$out/icons/${size}x${size}/$app_id.png")" = "${size}x${size}" ] \
+            || fail "the catalogue has no ${size}px icon file"
+    done
+    if [ -d "$out/hints" ] && grep -rq 'error' "$out/hints"; then
+        cat "$out/hints"/* >&2
+        fail "compose reported an error"
+    fi
     ;;
 entry-starts-launcher)
     # A desktop's own parser reads the Exec line, quoting included.
@@ -174,8 +221,8 @@ launcher-through-link)
     # Started from a link elsewhere, as from a personal bin folder, it still finds its game.
     install_tree
     stand_in_game "$prefix"
-    mkdir -p "$scratch/my links/bin"
-    ln -s "$prefix/bin/quorvane-launch" "$scratch/my links/bin/quorvane-launch"
+    mkdir -p "$scratch/my links/$bindir"
+    ln -s "$prefix/$bindir/quorvane-launch" "$scratch/my links/$bindir/quorvane-launch"
     run_launcher "$scratch/my links"
     expect_seeded "$home/.local/share/quorvane"
     ;;
@@ -186,7 +233,7 @@ launcher-unusable-data-home)
     : >"$blocker"
     report="$scratch/report"
     if env HOME="$scratch" XDG_DATA_HOME="$blocker" QUORVANE_STAND_IN_REPORT="$report" \
-        "$prefix/bin/quorvane-launch" 2>"$scratch/stderr"; then
+        "$prefix/$bindir/quorvane-launch" 2>"$scratch/stderr"; then
         fail "the launcher succeeded without a game folder"
     fi
     [ ! -e "$report" ] || fail "the game was started without its folder"

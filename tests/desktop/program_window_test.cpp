@@ -13,16 +13,32 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
+
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
+{
+    return out << r.width << 'x' << r.height << '+' << r.x << '+' << r.y;
+}
 
 using Clock = ChildProcess::Clock;
 using namespace std::chrono_literals;
@@ -31,6 +47,14 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 using DisplayConnection = std::unique_ptr<Display, DisplayCloser>;
+
+// A connection on which a window that vanishes between two requests, as the program's windows
+// do when it ends, is no fatal error: Xlib's default handler would end the test.
+DisplayConnection open_display(const VirtualDisplay& server)
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return DisplayConnection(XOpenDisplay(server.name().c_str()));
+}
 
 // One window property as a vector of items of the property's format.
 template <class Item>
@@ -68,16 +92,16 @@ std::string utf8_title(Display* display, Window window)
     return text ? std::string(text->begin(), text->end()) : std::string();
 }
 
-// The viewable top-level windows of the process pid.
-std::vector<Window> windows_of(Display* display, pid_t pid)
+// The viewable windows of the process pid among the children of `parent`; with `nested`, also
+// further down, where a window manager keeps the program's windows inside its frames.
+void collect_windows_of(Display* display, Window parent, pid_t pid, bool nested, std::vector<Window>& result)
 {
-    std::vector<Window> result;
     Window root_return = 0;
-    Window parent = 0;
+    Window parent_return = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root_return, &parent, &children, &count) == 0)
-        return result;
+    if (XQueryTree(display, parent, &root_return, &parent_return, &children, &count) == 0)
+        return;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
@@ -85,14 +109,80 @@ std::vector<Window> windows_of(Display* display, pid_t pid)
         const auto owner = property<unsigned long>(display, children[i], "_NET_WM_PID", XA_CARDINAL);
         if (owner && owner->size() == 1 && static_cast<pid_t>(owner->front()) == pid)
             result.push_back(children[i]);
+        else if (nested)
+            collect_windows_of(display, children[i], pid, nested, result);
     }
     if (children != nullptr)
         XFree(children);
+}
+
+// The viewable top-level windows of the process pid.
+std::vector<Window> windows_of(Display* display, pid_t pid, bool nested = false)
+{
+    std::vector<Window> result;
+    collect_windows_of(display, DefaultRootWindow(display), pid, nested, result);
     return result;
 }
 
-// The pictures of _NET_WM_ICON (width, height, then width * height ARGB pixels, repeated) that
-// are 32 by 32, each as its set of opaque colours.
+// A window's place on the screen: its client area's top-left corner and its size.
+ScreenRect client_rectangle(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0)
+        return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+// The outermost window below the root that holds `window`: the window manager's frame.
+ScreenRect frame_rectangle(Display* display, Window window)
+{
+    Window current = window;
+    for (;;) {
+        Window root_return = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, current, &root_return, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root_return || parent == 0)
+            break;
+        current = parent;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, current, &attributes) == 0)
+        return {};
+    const int border = attributes.border_width;
+    return {attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border};
+}
+
+// Where the placement rule puts a window of the given outer size on this screen.
+std::pair<int, int> centred_on_screen(Display* display, int outer_width, int outer_height)
+{
+    const int screen_width = DisplayWidth(display, DefaultScreen(display));
+    const int screen_height = DisplayHeight(display, DefaultScreen(display));
+    return {std::max(0, screen_width / 2 - outer_width / 2), std::max(0, screen_height / 2 - outer_height / 2)};
+}
+
+// The sides of the square pictures of _NET_WM_ICON (width, height, then width * height ARGB
+// pixels, repeated).
+std::set<unsigned long> icon_sides(Display* display, Window window)
+{
+    std::set<unsigned long> sides;
+    const auto data = property<unsigned long>(display, window, "_NET_WM_ICON", XA_CARDINAL);
+    for (std::size_t at = 0; data && at + 2 <= data->size(); at += 2 + (*data)[at] * (*data)[at + 1]) {
+        if ((*data)[at] == (*data)[at + 1])
+            sides.insert((*data)[at]);
+    }
+    return sides;
+}
+
+// The pictures of _NET_WM_ICON that are 32 by 32, each as its set of opaque colours.
 std::vector<std::set<unsigned long>> icons_32_by_32(Display* display, Window window)
 {
     std::vector<std::set<unsigned long>> result;
@@ -146,26 +236,41 @@ void ask_to_close(Display* display, Window window)
     XFlush(display);
 }
 
-TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
+ChildOptions game_options(const VirtualDisplay& server, const TemporaryFolder& folder)
 {
-    VirtualDisplay server;
-    TemporaryFolder folder("quorvane-window");
-    DisplayConnection display(XOpenDisplay(server.name().c_str()));
-    ASSERT_TRUE(display) << "cannot connect to " << server.name();
-
     ChildOptions options;
     options.arguments = {QUORVANE_PROGRAM};
     options.working_directory = folder.path().string();
     options.set_environment = {{"DISPLAY", server.name()}, {"QT_QPA_PLATFORM", "xcb"}};
-    ChildProcess game(options);
+    return options;
+}
 
+// The program's windows as soon as one is viewable, looked for every few milliseconds so that
+// the first sight of it is its first position.
+std::vector<Window> windows_once_shown(Display* display, ChildProcess& game, bool nested)
+{
     std::vector<Window> shown;
     const auto appear_deadline = Clock::now() + 30s;
     while (shown.empty() && Clock::now() < appear_deadline) {
-        if (const auto ended = game.wait_for_exit(Clock::now() + 50ms))
-            FAIL() << "the program ended before showing a window: " << ended->describe();
-        shown = windows_of(display.get(), game.pid());
+        if (const auto ended = game.wait_for_exit(Clock::now() + 5ms)) {
+            ADD_FAILURE() << "the program ended before showing a window: " << ended->describe();
+            return {};
+        }
+        shown = windows_of(display, game.pid(), nested);
     }
+    return shown;
+}
+
+TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
+{
+    VirtualDisplay server;
+    TemporaryFolder folder("quorvane-window");
+    DisplayConnection display = open_display(server);
+    ASSERT_TRUE(display) << "cannot connect to " << server.name();
+
+    ChildProcess game(game_options(server, folder));
+    std::vector<Window> shown;
+    ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
     ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
     const Window window = shown.front();
 
@@ -181,14 +286,16 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
         EXPECT_GT(colours.size(), 1u);
         EXPECT_LE(colours.size(), 16u);
     }
+    // Enlargements for high-density title bars and taskbars come with it.
+    const std::set<unsigned long> sides = icon_sides(display.get(), window);
+    for (const unsigned long side : {48ul, 64ul, 128ul})
+        EXPECT_TRUE(sides.count(side) == 1) << "no " << side << " by " << side << " icon";
 
     // With no window manager there is no frame: the window's outer rectangle is its own.
-    XWindowAttributes placed;
-    ASSERT_NE(XGetWindowAttributes(display.get(), window, &placed), 0);
-    const int screen_width = DisplayWidth(display.get(), DefaultScreen(display.get()));
-    const int screen_height = DisplayHeight(display.get(), DefaultScreen(display.get()));
-    EXPECT_EQ(placed.x, std::max(0, screen_width / 2 - placed.width / 2));
-    EXPECT_EQ(placed.y, std::max(0, screen_height / 2 - placed.height / 2));
+    const ScreenRect placed = client_rectangle(display.get(), window);
+    const auto [left, top] = centred_on_screen(display.get(), placed.width, placed.height);
+    EXPECT_EQ(placed.x, left);
+    EXPECT_EQ(placed.y, top);
 
     ASSERT_TRUE(accepts_delete_window(display.get(), window)) << "the close box would not reach the program";
     ask_to_close(display.get(), window);
@@ -207,5 +314,75 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
 
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the program left files in its working directory";
 }
+
+// Under a real window manager the frame, title bar included, is what the rule centres, from
+// the first moment the window is seen: no jump once the frame is known.
+class FramedProgramWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
+{
+    VirtualDisplay server;
+    TemporaryFolder folder("quorvane-framed");
+    TemporaryFolder home("quorvane-wm-home");
+    DisplayConnection display = open_display(server);
+    ASSERT_TRUE(display) << "cannot connect to " << server.name();
+    const std::string openbox = program_on_path("openbox");
+    ASSERT_FALSE(openbox.empty()) << "openbox is not installed (Debian package openbox)";
+
+    ChildOptions manager_options;
+    manager_options.arguments = {openbox, "--sm-disable"};
+    manager_options.silence_stderr = true;
+    manager_options.set_environment = {{"DISPLAY", server.name()},
+                                       {"HOME", home.path().string()},
+                                       {"XDG_CONFIG_HOME", (home.path() / "config").string()},
+                                       {"XDG_CACHE_HOME", (home.path() / "cache").string()}};
+    ChildProcess manager(manager_options);
+    const Window root = DefaultRootWindow(display.get());
+    const auto manager_deadline = Clock::now() + 20s;
+    while (!property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+           && Clock::now() < manager_deadline) {
+        ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << "openbox ended at start";
+    }
+    ASSERT_TRUE(property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW))
+        << "openbox did not start";
+
+    ChildOptions options = game_options(server, folder);
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    ChildProcess game(options);
+    std::vector<Window> shown;
+    ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, true));
+    ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
+    const Window window = shown.front();
+    const ScreenRect first_seen = client_rectangle(display.get(), window);
+
+    // The manager's frame settles within moments of the map; the window must not move after it.
+    std::this_thread::sleep_for(500ms);
+    const auto extents = property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    ASSERT_TRUE(extents && extents->size() == 4) << "openbox reported no frame extents";
+    const long left = (*extents)[0], right = (*extents)[1], top = (*extents)[2], bottom = (*extents)[3];
+    EXPECT_GT(top, 0) << "openbox gave the window no title bar";
+
+    const ScreenRect client = client_rectangle(display.get(), window);
+    const ScreenRect outer{client.x - static_cast<int>(left), client.y - static_cast<int>(top),
+                           client.width + static_cast<int>(left + right), client.height + static_cast<int>(top + bottom)};
+    EXPECT_EQ(frame_rectangle(display.get(), window), outer) << "the frame extents do not describe the frame";
+    const auto [expected_left, expected_top] = centred_on_screen(display.get(), outer.width, outer.height);
+    EXPECT_EQ(outer.x, expected_left);
+    EXPECT_EQ(outer.y, expected_top);
+    EXPECT_EQ(first_seen, client) << "the window moved after it appeared";
+
+    ask_to_close(display.get(), window);
+    const auto ended = game.wait_for_exit(Clock::now() + 20s);
+    ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+    EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
+    manager.terminate(Clock::now() + 5s);
+}
+
+// At a whole scale every length is a whole number of the program's pixels, so the rule's pixel
+// is reached exactly there too.
+INSTANTIATE_TEST_SUITE_P(Scales, FramedProgramWindow, ::testing::Values("1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string("scale") + info.param;
+                         });
 
 } // namespace

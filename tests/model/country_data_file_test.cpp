@@ -4,7 +4,7 @@
 #include "country_file_fixture.h"
 #include "game_error.h"
 #include "messages.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ std::string load_failure(GameState& s)
 
 class CountryDataFile : public ::testing::Test {
 protected:
-    ScratchDirectory dir;
+    TemporaryFolder dir{"quorvane-test", TemporaryFolder::Current::yes};
     GameState state = marked_state();
 };
 
@@ -318,8 +318,8 @@ TEST_F(CountryDataFile, aFifoWhoseWriterStartsAfterTheOpenIsReadToItsEnd)
         const std::size_t half = text.size() / 2;
         bool written = ::write(writer, text.data(), half) == static_cast<ssize_t>(half);
         std::this_thread::sleep_for(20ms);
-        written = written && ::write(writer, text.data() + half, text.size() - half) ==
-                                 static_cast<ssize_t>(text.size() - half);
+        written = written &&
+                  ::write(writer, text.data() + half, text.size() - half) == static_cast<ssize_t>(text.size() - half);
         ::close(writer);
         EXPECT_TRUE(written);
     });

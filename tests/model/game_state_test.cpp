@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "fake_panels.h"
 #include "game.h"
 
 #include <gtest/gtest.h>
@@ -47,3 +48,37 @@ TEST(GameTables, everySectorWeightRowSumsToAHundred)
     EXPECT_EQ(sector_weight_table[4], (SectorWeight{5, 95}));
     EXPECT_EQ(sector_weight_table[9], (SectorWeight{0, 100}));
 }
+
+struct SelectionCase {
+    std::int32_t before;
+    std::int32_t chosen;
+    std::int32_t after;
+};
+
+class SelectCountry : public ::testing::TestWithParam<SelectionCase> {};
+
+// The menus' only operation: it moves the selection and touches nothing else, not even a panel.
+TEST_P(SelectCountry, storesAValidIndexAndNothingElse)
+{
+    const SelectionCase c = GetParam();
+    FakePanels panels;
+    Game game;
+    game.attach_panels(panels.panels());
+    game.state.country_mouse = c.before;
+    game.state.sector_breakdown[3] = 12.5;
+
+    game.select_country(c.chosen);
+
+    EXPECT_EQ(game.state.country_mouse, c.after);
+    EXPECT_EQ(game.state.year, 0);
+    EXPECT_EQ(game.state.sector_breakdown[3], 12.5);
+    EXPECT_TRUE(game.state.country_names[c.after < 1 ? 1 : c.after].empty());
+    for (const auto* panel : {&panels.Memo1, &panels.Memo2, &panels.Memo5, &panels.Memo6, &panels.Memo7})
+        EXPECT_EQ(panel->lines().size(), 1u);
+    EXPECT_EQ(panels.Memo7.lines(), Lines{"Memo7"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SelectCountry,
+                         ::testing::Values(SelectionCase{0, 1, 1}, SelectionCase{0, 50, 50}, SelectionCase{18, 30, 30},
+                                           SelectionCase{34, 34, 34}, SelectionCase{7, 0, 7}, SelectionCase{7, 51, 7},
+                                           SelectionCase{7, -1, 7}));

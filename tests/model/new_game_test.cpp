@@ -8,13 +8,15 @@
 #include "messages.h"
 #include "modal_window.h"
 #include "reference_allocation.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <ostream>
 
@@ -59,7 +61,7 @@ protected:
         }
     }
 
-    ScratchDirectory dir;
+    TemporaryFolder dir{"quorvane-test", TemporaryFolder::Current::yes};
     FakePanels panels;
     std::uint32_t seed = 20131;
     Game game{[this] { return seed; }};

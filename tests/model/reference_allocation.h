@@ -39,8 +39,7 @@ inline std::int64_t round_exact_sum(std::int64_t integer, double value)
         throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
     auto rounded = static_cast<std::int64_t>(floor);
     const long double fraction = sum - floor;
-    const bool up = fraction > 0.5L ||
-                    (fraction == 0.5L && (error > 0 || (error == 0 && (rounded & 1) != 0)));
+    const bool up = fraction > 0.5L || (fraction == 0.5L && (error > 0 || (error == 0 && (rounded & 1) != 0)));
     if (up) {
         if (rounded == std::numeric_limits<std::int64_t>::max())
             throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
@@ -77,9 +76,7 @@ inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t t
     using namespace quorvane;
     auto& h1 = s.country_estimated[1];
     auto& h2 = s.country_estimated[2];
-    auto has_room = [&](int i) {
-        return static_cast<double>(add32(h1[i], h2[i])) < s.country_capacity[i];
-    };
+    auto has_room = [&](int i) { return static_cast<double>(add32(h1[i], h2[i])) < s.country_capacity[i]; };
     // Player mine's step in country i, as the rules do it.
     auto stepped = [&](std::int32_t mine, std::int32_t other, int i) {
         mine = add32(mine, s.invest);

@@ -5,7 +5,7 @@
 #include "messages.h"
 #include "modal_window.h"
 #include "new_game_like_state.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ const fs::path file_name = "transmis.txt";
 // holds on disk and whether any descriptor of this process still has it open.
 class CountingWindow final : public quorvane::ModalWindow {
 public:
-    explicit CountingWindow(const ScratchDirectory& scratch) : scratch_(scratch) {}
+    explicit CountingWindow(const TemporaryFolder& scratch) : scratch_(scratch) {}
 
     void show_modal() override
     {
@@ -61,7 +61,7 @@ private:
         return false;
     }
 
-    const ScratchDirectory& scratch_;
+    const TemporaryFolder& scratch_;
 };
 
 using Figures = std::array<double, 10>;
@@ -115,7 +115,7 @@ protected:
 
     bool file_exists() const { return fs::exists(fs::symlink_status(scratch.path() / file_name)); }
 
-    ScratchDirectory scratch;
+    TemporaryFolder scratch{"quorvane-test", TemporaryFolder::Current::yes};
     Game game;
     CountingWindow window{scratch};
 };
@@ -372,12 +372,14 @@ int child_failure(int code, const char* what)
 
 TEST_F(SectorBreakdown, aReadOnlyFileIsRefusedAndShowsNoWindow)
 {
-    constexpr uid_t nobody = 65534;
     const fs::path file = scratch.path() / file_name;
     scratch.write(file_name, "old\r\n");
-    // nobody may enter the directory and owns the file, so only the file's mode can refuse
+    // The account that exports may enter the directory and owns the file, so only the file's
+    // mode can refuse: run as root, the export runs as nobody, to whom root gives the file.
     ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
-    ASSERT_EQ(chown(file.c_str(), nobody, nobody), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), nobody_user, nobody_group), 0);
+    }
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
     set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
     set_old_breakdown();
@@ -392,7 +394,7 @@ TEST_F(SectorBreakdown, aReadOnlyFileIsRefusedAndShowsNoWindow)
         if (game.state.sector_breakdown[4] != 12.0 || game.state.sector_breakdown[10] != 2.0)
             return child_failure(5, "the new figures were not kept");
         if (chmod(file.c_str(), 0644) != 0)
-            return child_failure(6, "nobody could not make its file writable");
+            return child_failure(6, "the owner could not make its file writable");
         if (export_failure(ratio) != "" || window.calls != 1)
             return child_failure(7, "the writable file was not written");
         return 0;

@@ -2,10 +2,20 @@
 #pragma once
 
 #include "modal_window.h"
+#include "repartitions_display.h"
 
-// Stands for the Repartitions window: counts its displays and returns at once.
-class CountingModalWindow final : public quorvane::ModalWindow {
+#include <optional>
+
+// Stands for the Repartitions window, for the main window or for the model alone: counts its
+// displays, keeps what the last export handed it and returns at once.
+class CountingModalWindow final : public RepartitionsDisplay, public quorvane::ModalWindow {
 public:
+    void show_export(const ExportShown& shown) override
+    {
+        ++displays;
+        last_shown = shown;
+    }
     void show_modal() override { ++displays; }
     int displays = 0;
+    std::optional<ExportShown> last_shown;
 };

@@ -5,10 +5,11 @@
 #include "shown_main_window.h"
 #include <cstdio>
 #include "country_file_fixture.h"
+#include "fake_panels.h"
 #include "game.h"
 #include "main_window.h"
 #include "modal_box_closer.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 #include "text_panel_widget.h"
 
 #include <QAction>
@@ -91,7 +92,7 @@ class MainWindowClickTest : public QObject {
 private slots:
     void init()
     {
-        scratch_ = std::make_unique<ScratchDirectory>();
+        scratch_ = std::make_unique<TemporaryFolder>("quorvane-test", TemporaryFolder::Current::yes);
         window_ = std::make_unique<ShownMainWindow>([] { return fixed_seed; });
         QVERIFY(QTest::qWaitForWindowActive(&window_->form));
     }
@@ -288,6 +289,13 @@ private slots:
         QCOMPARE(window_->repartitions.displays, 1);
         QCOMPARE(scratch_->read("transmis.txt"),
                  variant == quorvane::breakdown_variant::weighted_breakdown ? weighted_file : ratio_file);
+        // The window is handed what it draws: this export's figures, its variant and the country.
+        QVERIFY(window_->repartitions.last_shown.has_value());
+        const ExportShown& shown = *window_->repartitions.last_shown;
+        QCOMPARE(shown.variant, variant);
+        QCOMPARE(shown.country_name, QStringLiteral("Bresil"));
+        for (int k = 1; k <= quorvane::sectors; ++k)
+            QCOMPARE(shown.figures[static_cast<std::size_t>(k - 1)], window_->game.state.sector_breakdown[k]);
         // The keys type nothing into the panel.
         QCOMPARE(window_->form.Memo1->lines(), QStringList{"Memo1"});
     }
@@ -346,7 +354,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<ScratchDirectory> scratch_;
+    std::unique_ptr<TemporaryFolder> scratch_;
     std::unique_ptr<ShownMainWindow> window_;
 };
 

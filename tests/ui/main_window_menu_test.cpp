@@ -56,6 +56,27 @@ private slots:
         window_.reset();
     }
 
+    // A desktop theme may give menus a face and size of their own; the drop-down items must
+    // still be written as the menu bar is.
+    void dropDownItemsUseTheMenuBarsFont()
+    {
+        const QFont theme_menu_font(QStringLiteral("DejaVu Serif"), 17);
+        QApplication::setFont(theme_menu_font, "QMenu");
+        ShownMainWindow themed;
+        QApplication::setFont(QApplication::font("QWidget"), "QMenu");
+
+        const QFontInfo bar(themed.form.MainMenu1->font());
+        for (QMenu* menu : {themed.form.Africa1, themed.form.amerika1, themed.form.asia1, themed.form.europe1,
+                            themed.form.oceania1}) {
+            const QFontInfo items(menu->font());
+            QCOMPARE(items.family(), bar.family());
+            QCOMPARE(items.pixelSize(), bar.pixelSize());
+            QCOMPARE(items.style(), bar.style());
+            QCOMPARE(items.weight(), bar.weight());
+        }
+        QCOMPARE(bar.pixelSize(), themed.form.Memo1->fontInfo().pixelSize());
+    }
+
     void menuBarHoldsTheFiveContinents()
     {
         const QStringList names{"Africa1", "amerika1", "asia1", "europe1", "oceania1"};

@@ -5,7 +5,7 @@
 #include "main_window.h"
 #include "modal_window_closer.h"
 #include "repartitions_window.h"
-#include "scratch_directory.h"
+#include "temporary_folder.h"
 #include "sector_chart.h"
 #include "text_panel_widget.h"
 
@@ -71,7 +71,7 @@ class RepartitionsExportTest : public QObject {
 private slots:
     void exportShowsTheWindowModallyAndItsChart_data();
     void exportShowsTheWindowModallyAndItsChart();
-    void secondExportShowsTheWindowAgainWithTheLastChart();
+    void secondExportOfTheOtherVariantShowsItsOwnChart();
 };
 
 void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart_data()
@@ -86,10 +86,10 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
 {
     QFETCH(int, key);
 
-    ScratchDirectory directory;
+    TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
     quorvane::Game game;
-    TForm2 Form2(game.state);
+    TForm2 Form2;
     TForm1 Form1(game, Form2);
     Form1.show();
     QVERIFY(QTest::qWaitForWindowActive(&Form1));
@@ -129,7 +129,9 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
     const QString name = QString::fromStdString(game.state.country_names[34]);
     QVERIFY(!name.isEmpty());
     QVERIFY(longest_bar(chart) > 0);
-    QCOMPARE(chart, sector_chart::chart_lines(name, rounded_figures(game.state), longest_bar(chart)));
+    const auto variant = key == Qt::Key_P ? quorvane::breakdown_variant::weighted_breakdown
+                                          : quorvane::breakdown_variant::ratio_breakdown;
+    QCOMPARE(chart, sector_chart::chart_lines(name, variant, rounded_figures(game.state), longest_bar(chart)));
 
     // Back to the main window, which takes the next click at once.
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);
@@ -138,9 +140,9 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
     QCOMPARE(closer.displays_closed, 1);
 }
 
-void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
+void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
 {
-    ScratchDirectory directory;
+    TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
     // The program's own set-up, which creates the Repartitions window at its first display.
     GameProgram program;
@@ -154,11 +156,13 @@ void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
     int displays = 0;
     QStringList first_chart, shown_at_second, second_chart;
     std::string second_file;
+    QWindow* transient_parent = nullptr;
     QCOMPARE(program.repartitions().window(), nullptr);
     ModalWindowCloser closer(
         [&](QWidget& shown) {
             TForm2& Form2 = *program.repartitions().window();
             QCOMPARE(&shown, static_cast<QWidget*>(&Form2));
+            transient_parent = Form2.windowHandle()->transientParent();
             ++displays;
             if (displays == 1) {
                 click(*Form2.Visualisation);
@@ -176,11 +180,13 @@ void RepartitionsExportTest::secondExportShowsTheWindowAgainWithTheLastChart()
     press(Form1, Qt::Key_R, Qt::ControlModifier);
 
     QCOMPARE(displays, 2);
-    // The window was hidden, not rebuilt: its panel still shows the first chart.
-    QCOMPARE(shown_at_second, first_chart);
+    QCOMPARE(transient_parent, Form1.windowHandle());
+    // The chart of the first export is drawn again, at once, for the figures just written.
     QCOMPARE(second_file, expected_breakdown_file(game.state));
     const QString name = QString::fromStdString(game.state.country_names[18]);
-    QCOMPARE(second_chart, sector_chart::chart_lines(name, rounded_figures(game.state), longest_bar(second_chart)));
+    QCOMPARE(shown_at_second, sector_chart::chart_lines(name, quorvane::breakdown_variant::ratio_breakdown,
+                                                        rounded_figures(game.state), longest_bar(shown_at_second)));
+    QCOMPARE(second_chart, shown_at_second);
     QVERIFY(second_chart != first_chart);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);
 }

@@ -87,15 +87,18 @@ private slots:
     void chartShowsTheRoundedFiguresOfTheLastExport();
     void chartHeadingNamesTheSelectedCountry_data();
     void chartHeadingNamesTheSelectedCountry();
+    void nextExportRedrawsOnlyAChartVisualisationDrew_data();
+    void nextExportRedrawsOnlyAChartVisualisationDrew();
+    void belongsToItsOwnerWindow();
     void figuresThatCannotBeRoundedAreNotDrawn_data();
     void figuresThatCannotBeRoundedAreNotDrawn();
 
 private:
-    // Shows the window modally, runs `during` inside the display and closes it.
-    static void display(TForm2& form, const std::function<void(TForm2&)>& during)
+    // Shows the window modally for an export, runs `during` inside the display and closes it.
+    static void display(TForm2& form, const std::function<void(TForm2&)>& during, const ExportShown& shown = {})
     {
         ModalWindowCloser closer([&](QWidget&) { during(form); }, &form);
-        form.show_modal();
+        form.show_export(shown);
         QCOMPARE(closer.displays_closed, 1);
     }
 };
@@ -118,8 +121,7 @@ void RepartitionsWindowTest::controlsStandAtTheirPlaces()
     QFETCH(QString, text);
     QFETCH(int, tabOrder);
 
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control != nullptr);
     QCOMPARE(control->geometry(), geometry);
@@ -138,8 +140,7 @@ void RepartitionsWindowTest::controlsStandAtTheirPlaces()
 
 void RepartitionsWindowTest::windowHasTheLayoutsProperties()
 {
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     QCOMPARE(form.Visualisation, form.findChild<QPushButton*>(QStringLiteral("Visualisation")));
     QCOMPARE(form.Memo1, form.findChild<TextPanelWidget*>(QStringLiteral("Memo1")));
     QVERIFY(form.isWindow());
@@ -151,8 +152,12 @@ void RepartitionsWindowTest::windowHasTheLayoutsProperties()
     QCOMPARE(form.palette().color(form.backgroundRole()), form.palette().color(QPalette::Button));
     QVERIFY(form.findChildren<QMenuBar*>().isEmpty());
     QCOMPARE(form.windowModality(), Qt::ApplicationModal);
-    // Sizeable, placed by the window manager, hidden rather than destroyed on close.
+    // Sizeable, with the minimise and maximise boxes, placed by the window manager, hidden
+    // rather than destroyed on close.
     QVERIFY(form.minimumSize() != form.maximumSize());
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     QVERIFY(!form.testAttribute(Qt::WA_Moved));
     QVERIFY(!form.testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!form.isVisible());
@@ -165,8 +170,7 @@ void RepartitionsWindowTest::modalDisplayBlocksTheOtherWindowsUntilClosed()
     main.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&main.window));
 
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     bool modal = false, active = false, focused_on_button = false;
     int clicks_while_open = -1;
     display(form, [&](TForm2& shown) {
@@ -192,8 +196,7 @@ void RepartitionsWindowTest::modalDisplayBlocksTheOtherWindowsUntilClosed()
 
 void RepartitionsWindowTest::neitherControlClosesTheWindow()
 {
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     QStringList after_space, after_enter;
     QWidget* focus_after_tab = nullptr;
     QWidget* focus_after_two_tabs = nullptr;
@@ -230,8 +233,7 @@ void RepartitionsWindowTest::twoDisplaysInARowKeepThePanelText()
     main.window.show();
     QVERIFY(QTest::qWaitForWindowActive(&main.window));
 
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     int displays = 0;
     QStringList seen_at_second;
     ModalWindowCloser closer([&](QWidget& shown) {
@@ -246,9 +248,9 @@ void RepartitionsWindowTest::twoDisplaysInARowKeepThePanelText()
             seen_at_second = panel.lines();
         }
     }, &form);
-    form.show_modal();
+    form.show_export({});
     QVERIFY(form.isHidden());
-    form.show_modal();
+    form.show_export({});
 
     QCOMPARE(closer.displays_closed, 2);
     QCOMPARE(seen_at_second, QStringList{QStringLiteral("Memo1 ajout")});
@@ -274,8 +276,7 @@ void RepartitionsWindowTest::refusedDisplayShowsNothing()
     QFETCH(bool, shownBefore);
     QFETCH(bool, disabled);
 
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     if (shownBefore)
         form.show();
     form.setEnabled(!disabled);
@@ -284,7 +285,7 @@ void RepartitionsWindowTest::refusedDisplayShowsNothing()
     ModalWindowCloser closer({}, &form);
     QString message;
     try {
-        form.show_modal();
+        form.show_export({});
     } catch (const quorvane::GameError& failure) {
         message = QString::fromUtf8(failure.what());
     }
@@ -299,13 +300,12 @@ void RepartitionsWindowTest::refusedDisplayShowsNothing()
 
 void RepartitionsWindowTest::displayDuringADisplayIsRefused()
 {
-    const quorvane::GameState state;
-    TForm2 form(state);
+    TForm2 form;
     QString message;
     bool still_the_modal_window = false;
     display(form, [&](TForm2& shown) {
         try {
-            shown.show_modal();
+            shown.show_export({});
         } catch (const quorvane::GameError& failure) {
             message = QString::fromUtf8(failure.what());
         }
@@ -318,10 +318,7 @@ void RepartitionsWindowTest::displayDuringADisplayIsRefused()
 
 void RepartitionsWindowTest::beforeAnyExportThereIsNothingToShow()
 {
-    quorvane::GameState state;
-    state.country_mouse = 5;
-    state.sector_breakdown.fill(42);
-    TForm2 form(state);
+    TForm2 form;
     form.setWindowModality(Qt::NonModal);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -331,14 +328,10 @@ void RepartitionsWindowTest::beforeAnyExportThereIsNothingToShow()
 
 void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
 {
-    quorvane::GameState state;
-    state.country_mouse = 34;
-    state.country_names[34] = "France";
-    const double figures[10] = {2.5, -3.5, 0.0, 1234567.4, -89.5, 7.0, 0.49, -1234567.0, 15.5, 600000.0};
-    for (int k = 1; k <= 10; ++k)
-        state.sector_breakdown[k] = figures[k - 1];
-
-    TForm2 form(state);
+    const ExportShown shown_export{QStringLiteral("France"),
+                                   {2.5, -3.5, 0.0, 1234567.4, -89.5, 7.0, 0.49, -1234567.0, 15.5, 600000.0},
+                                   quorvane::breakdown_variant::ratio_breakdown};
+    TForm2 form;
     QStringList lines;
     QList<int> screen_lines_per_line, number_ends, figure_ends, bar_starts;
     int longest_bar = 0;
@@ -373,12 +366,13 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
         cursor.movePosition(QTextCursor::EndOfBlock);
         cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
         longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
-    });
+    }, shown_export);
 
     sector_chart::Figures rounded{};
-    for (int k = 1; k <= 10; ++k)
-        rounded[static_cast<std::size_t>(k - 1)] = quorvane::round_to_int64(state.sector_breakdown[k]);
-    QCOMPARE(lines, sector_chart::chart_lines(QStringLiteral("France"), rounded, longest_bar));
+    for (std::size_t k = 0; k < rounded.size(); ++k)
+        rounded[k] = quorvane::round_to_int64(shown_export.figures[k]);
+    QCOMPARE(lines, sector_chart::chart_lines(QStringLiteral("France"), quorvane::breakdown_variant::ratio_breakdown,
+                                              rounded, longest_bar));
     // Halves go to the even neighbour, as in "transmis.txt".
     QCOMPARE(lines[1].section(QLatin1Char('\t'), 2, 2), QStringLiteral("2"));
     QCOMPARE(lines[2].section(QLatin1Char('\t'), 2, 2), QStringLiteral("-4"));
@@ -398,33 +392,43 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry_data()
 {
     QTest::addColumn<int>("countryMouse");
     QTest::addColumn<QString>("givenName");
+    QTest::addColumn<int>("variant");
     QTest::addColumn<QString>("heading");
 
     const QString table_name = QString::fromUtf8(quorvane::country_table[18].data(),
                                                  static_cast<qsizetype>(quorvane::country_table[18].size()));
-    QTest::newRow("name of the game") << 18 << "Brasil" << sector_chart::heading_line(QStringLiteral("Brasil"));
-    QTest::newRow("names not filled yet") << 18 << "" << sector_chart::heading_line(table_name);
-    QTest::newRow("no country") << 0 << "" << sector_chart::heading_line(QString());
-    QTest::newRow("past the last country") << 51 << "" << sector_chart::heading_line(QString());
-    QTest::newRow("negative index") << -7 << "" << sector_chart::heading_line(QString());
+    using quorvane::breakdown_variant;
+    constexpr auto weighted = breakdown_variant::weighted_breakdown;
+    constexpr auto ratio = breakdown_variant::ratio_breakdown;
+    QTest::newRow("name of the game") << 18 << "Brasil" << int(weighted)
+                                      << sector_chart::heading_line(QStringLiteral("Brasil"), weighted);
+    QTest::newRow("ratio export") << 18 << "Brasil" << int(ratio)
+                                  << sector_chart::heading_line(QStringLiteral("Brasil"), ratio);
+    QTest::newRow("names not filled yet") << 18 << "" << int(ratio) << sector_chart::heading_line(table_name, ratio);
+    QTest::newRow("no country") << 0 << "" << int(weighted) << sector_chart::heading_line(QString(), weighted);
+    QTest::newRow("past the last country") << 51 << "" << int(weighted)
+                                           << sector_chart::heading_line(QString(), weighted);
+    QTest::newRow("negative index") << -7 << "" << int(ratio) << sector_chart::heading_line(QString(), ratio);
 }
 
 void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
 {
     QFETCH(int, countryMouse);
     QFETCH(QString, givenName);
+    QFETCH(int, variant);
     QFETCH(QString, heading);
 
+    // What the main window hands over: the selected country as the game names it.
     quorvane::GameState state;
     state.country_mouse = countryMouse;
     state.country_names[18] = givenName.toStdString();
     state.sector_breakdown[1] = 10;
-    TForm2 form(state);
+    TForm2 form;
     QStringList lines;
     display(form, [&](TForm2& shown) {
         QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
         lines = shown.Memo1->lines();
-    });
+    }, exported_figures(state, static_cast<quorvane::breakdown_variant>(variant)));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), heading);
 }
@@ -443,17 +447,81 @@ void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn()
 {
     QFETCH(double, figure);
 
-    quorvane::GameState state;
-    state.country_mouse = 3;
-    state.sector_breakdown.fill(5);
-    state.sector_breakdown[7] = figure;
-    TForm2 form(state);
+    ExportShown shown_export;
+    shown_export.country_name = QStringLiteral("Nigeria");
+    shown_export.figures.fill(5);
+    shown_export.figures[6] = figure;
+    TForm2 form;
     QStringList lines;
     display(form, [&](TForm2& shown) {
         QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
         lines = shown.Memo1->lines();
-    });
+    }, shown_export);
     QCOMPARE(lines, QStringList{sector_chart::unreadable_figures_line()});
+}
+
+void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew_data()
+{
+    QTest::addColumn<bool>("clickFirst");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("redrawn");
+
+    QTest::newRow("chart drawn") << true << "" << true;
+    QTest::newRow("chart typed into") << true << " note" << false;
+    QTest::newRow("panel name") << false << "" << false;
+    QTest::newRow("name typed into") << false << " note" << false;
+}
+
+// A weighted export drawn, then a ratio export: the window must not open on the weighted chart.
+void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew()
+{
+    QFETCH(bool, clickFirst);
+    QFETCH(QString, typed);
+    QFETCH(bool, redrawn);
+
+    const ExportShown weighted{QStringLiteral("France"), {90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
+                               quorvane::breakdown_variant::weighted_breakdown};
+    const ExportShown ratio{QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                            quorvane::breakdown_variant::ratio_breakdown};
+    TForm2 form;
+    QStringList left_after_first, shown_at_second, drawn_at_second;
+    display(form, [&](TForm2& shown) {
+        if (clickFirst)
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        if (!typed.isEmpty()) {
+            shown.Memo1->setFocus();
+            shown.Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(shown.Memo1, typed);
+        }
+        left_after_first = shown.Memo1->lines();
+    }, weighted);
+    display(form, [&](TForm2& shown) {
+        shown_at_second = shown.Memo1->lines();
+        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+        drawn_at_second = shown.Memo1->lines();
+    }, ratio);
+
+    QCOMPARE(drawn_at_second.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
+    if (redrawn) {
+        QCOMPARE(shown_at_second, drawn_at_second);
+        QVERIFY(shown_at_second != left_after_first);
+    } else {
+        QCOMPARE(shown_at_second, left_after_first);
+    }
+}
+
+void RepartitionsWindowTest::belongsToItsOwnerWindow()
+{
+    StandInMainWindow main;
+    main.window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main.window));
+    auto* form = new TForm2(&main.window);
+    QWindow* transient_parent = nullptr;
+    display(*form, [&](TForm2& shown) { transient_parent = shown.windowHandle()->transientParent(); });
+    QCOMPARE(transient_parent, main.window.windowHandle());
+    QVERIFY(form->isWindow());
+    // The owner destroys it with itself.
+    QCOMPARE(form->parent(), &main.window);
 }
 
 QTEST_MAIN(RepartitionsWindowTest)

@@ -31,7 +31,7 @@ private slots:
     void barLengthIsProportionalToTheLargestMagnitude();
     void sectorLinesShowNumberFigureAndBar_data();
     void sectorLinesShowNumberFigureAndBar();
-    void headingNamesTheCountryWhenThereIsOne();
+    void headingNamesTheVariantAndTheCountryWhenThereIsOne();
     void columnsLineUpAndBarsFitTheWidth_data();
     void columnsLineUpAndBarsFitTheWidth();
 };
@@ -98,9 +98,10 @@ void SectorChartTest::sectorLinesShowNumberFigureAndBar()
     QFETCH(Figures, figures);
     QFETCH(int, barWidth);
 
-    const QStringList lines = sector_chart::chart_lines(QStringLiteral("Bresil"), figures, barWidth);
+    constexpr auto ratio = quorvane::breakdown_variant::ratio_breakdown;
+    const QStringList lines = sector_chart::chart_lines(QStringLiteral("Bresil"), ratio, figures, barWidth);
     QCOMPARE(lines.size(), 11);
-    QCOMPARE(lines.first(), sector_chart::heading_line(QStringLiteral("Bresil")));
+    QCOMPARE(lines.first(), sector_chart::heading_line(QStringLiteral("Bresil"), ratio));
 
     for (int k = 1; k <= 10; ++k) {
         const std::int64_t figure = figures[static_cast<std::size_t>(k - 1)];
@@ -114,14 +115,22 @@ void SectorChartTest::sectorLinesShowNumberFigureAndBar()
     }
 }
 
-void SectorChartTest::headingNamesTheCountryWhenThereIsOne()
+void SectorChartTest::headingNamesTheVariantAndTheCountryWhenThereIsOne()
 {
-    const QString named = sector_chart::heading_line(QStringLiteral("Nouvelle Zelande"));
-    const QString unnamed = sector_chart::heading_line(QString());
-    QVERIFY(named.endsWith(QStringLiteral(" : Nouvelle Zelande")));
-    QCOMPARE(named, unnamed + QStringLiteral(" : Nouvelle Zelande"));
-    QVERIFY(!unnamed.isEmpty());
-    QVERIFY(!unnamed.contains(QLatin1Char(':')));
+    using quorvane::breakdown_variant;
+    for (const breakdown_variant variant : {breakdown_variant::weighted_breakdown, breakdown_variant::ratio_breakdown}) {
+        const QString named = sector_chart::heading_line(QStringLiteral("Nouvelle Zelande"), variant);
+        const QString unnamed = sector_chart::heading_line(QString(), variant);
+        QVERIFY(named.endsWith(QStringLiteral(" : Nouvelle Zelande")));
+        QCOMPARE(named, unnamed + QStringLiteral(" : Nouvelle Zelande"));
+        QVERIFY(!unnamed.isEmpty());
+        QVERIFY(!unnamed.contains(QLatin1Char(':')));
+    }
+    // The heading tells the two variants apart.
+    QCOMPARE(sector_chart::heading_line(QStringLiteral("Laos"), breakdown_variant::weighted_breakdown),
+             QStringLiteral("Répartition par secteur, pondérée : Laos"));
+    QCOMPARE(sector_chart::heading_line(QStringLiteral("Laos"), breakdown_variant::ratio_breakdown),
+             QStringLiteral("Répartition par secteur, en ratios : Laos"));
     QVERIFY(!sector_chart::nothing_to_show_line().isEmpty());
     QVERIFY(sector_chart::nothing_to_show_line() != sector_chart::unreadable_figures_line());
 }
@@ -162,7 +171,7 @@ void SectorChartTest::columnsLineUpAndBarsFitTheWidth()
     QCOMPARE(columns.bar_width, barWidth);
 
     // Every bar drawn at that width ends within the available width.
-    const QStringList lines = sector_chart::chart_lines(QString(), figures, columns.bar_width);
+    const QStringList lines = sector_chart::chart_lines(QString(), quorvane::breakdown_variant::weighted_breakdown, figures, columns.bar_width);
     for (const QString& line : lines.mid(1)) {
         const QString bar = line.section(QLatin1Char('\t'), 3);
         QVERIFY(columns.bar_start + miniature_width(bar) <= available || bar.isEmpty());

@@ -4,6 +4,7 @@
 #include "game_state.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 

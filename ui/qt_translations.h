@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Installs Qt's own translations of its standard texts (context menus, dialog buttons) for the
+// desktop's language, once, the first time a window is about to show one: start-up never pays
+// for them. Without a translation for that language, Qt's texts stay as they are.
+void load_qt_translations();
