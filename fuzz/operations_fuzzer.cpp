@@ -144,10 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 f.game.play_year(production_mode::automaton_only);
                 break;
             case Operation::choose_country:
-                // A menu item stores its country's index; the next byte picks the item.
+                // A menu item passes its country's index; the next byte picks the item.
                 menu_or_game = true;
-                s.country_mouse =
-                    1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) % countries;
+                f.game.select_country(1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
+                                              countries);
                 break;
             case Operation::view_1:
                 f.game.show_player_holdings(1);
