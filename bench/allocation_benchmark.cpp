@@ -120,16 +120,10 @@ void BM_DrawsOnly(benchmark::State& bench)
     report_cycles(bench, cycles);
 }
 
-void BM_AllocationSampleData(benchmark::State& bench)
-{
-    run_allocation(bench, sample_capacities(), 4096);
-}
+void BM_AllocationSampleData(benchmark::State& bench) { run_allocation(bench, sample_capacities(), 4096); }
 
 // At the model's limit: a target near 2^31 bits, all of it in the one country with room.
-void BM_AllocationLimitOneCountryWithRoom(benchmark::State& bench)
-{
-    run_allocation(bench, {2147483547.0}, 4);
-}
+void BM_AllocationLimitOneCountryWithRoom(benchmark::State& bench) { run_allocation(bench, {2147483547.0}, 4); }
 
 // Near the limit with only the last country left with room for most of the run, so that a
 // search walking the countries one by one would pay up to 49 steps per draw.

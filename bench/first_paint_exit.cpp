@@ -39,7 +39,4 @@ private:
 
 } // namespace
 
-void exit_after_first_paint(QWidget& window)
-{
-    window.installEventFilter(new FirstPaintWatch(&window));
-}
+void exit_after_first_paint(QWidget& window) { window.installEventFilter(new FirstPaintWatch(&window)); }

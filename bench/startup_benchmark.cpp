@@ -46,7 +46,7 @@ struct Samples {
     std::vector<double> exit_ms;
     std::vector<double> peak_mib;
 };
-std::map<std::string, Samples> samples; // by "platform/program"
+std::map<std::string, Samples> samples;                  // by "platform/program"
 std::map<std::string, std::vector<double>> instructions; // by program
 
 std::unique_ptr<VirtualDisplay> virtual_display;
@@ -211,8 +211,8 @@ bool report_ratios()
 {
     bool all_met = true;
     std::printf("\nmedians, start-up to first paint (ms) and peak memory (MiB)\n");
-    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s\n", "platform", "bare", "label", "widgets", "game",
-                "time", "widgets", "game", "memory");
+    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s\n", "platform", "bare", "label", "widgets", "game", "time",
+                "widgets", "game", "memory");
     for (const std::string platform : {"offscreen", "xcb"}) {
         const double widgets_paint = median_of(platform, widgets, &Samples::paint_ms);
         const double game_paint = median_of(platform, game, &Samples::paint_ms);

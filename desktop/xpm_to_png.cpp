@@ -90,8 +90,7 @@ bool write_file(const char* program, const QString& path, const QByteArray& byte
     if (!QDir().mkpath(QFileInfo(path).path()))
         return fail(program, QStringLiteral("cannot make the folder of %1").arg(path));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
         return fail(program, QStringLiteral("cannot write %1").arg(path));
     return true;
 }

@@ -52,10 +52,7 @@ private:
 
 // Cycles an allocation may run under the fuzzers: long allocations are the deterministic
 // tests' business, and a fuzz input must stay cheap.
-inline std::int64_t cycle_bound(std::uint8_t selector)
-{
-    return 1 + selector;
-}
+inline std::int64_t cycle_bound(std::uint8_t selector) { return 1 + selector; }
 
 [[noreturn]] inline void broken(const char* what, std::string_view detail = {})
 {

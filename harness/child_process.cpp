@@ -31,9 +31,9 @@ std::vector<std::string> child_environment(const ChildOptions& options)
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         const std::string name = text.substr(0, text.find('='));
-        const bool replaced = options.set_environment.contains(name)
-            || std::find(options.unset_environment.begin(), options.unset_environment.end(), name)
-                != options.unset_environment.end();
+        const bool replaced = options.set_environment.contains(name) ||
+                              std::find(options.unset_environment.begin(), options.unset_environment.end(), name) !=
+                                  options.unset_environment.end();
         if (!replaced)
             result.push_back(text);
     }
@@ -75,10 +75,7 @@ std::string program_on_path(const std::string& name)
     return {};
 }
 
-bool ChildExit::exited_with(int code) const
-{
-    return WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
+bool ChildExit::exited_with(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 std::string ChildExit::describe() const
 {

@@ -55,8 +55,9 @@ VirtualDisplay::VirtualDisplay(std::chrono::milliseconds startup_timeout)
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
 
     ChildOptions options;
-    options.arguments = {xvfb, "-displayfd", std::to_string(display_report_descriptor), "-screen", "0",
-                         "1280x1024x24", "-nolisten", "tcp", "-noreset"};
+    options.arguments = {xvfb,        "-displayfd", std::to_string(display_report_descriptor),
+                         "-screen",   "0",          "1280x1024x24",
+                         "-nolisten", "tcp",        "-noreset"};
     options.pass_descriptors = {{report[1], display_report_descriptor}};
     options.silence_stderr = true;
     try {

@@ -15,15 +15,9 @@ namespace {
 constexpr unsigned char end_of_data_mark = 26;
 constexpr unsigned char line_feed = 10;
 
-bool is_blank(unsigned char byte)
-{
-    return byte <= 32 && byte != end_of_data_mark;
-}
+bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mark; }
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The file read block by block as its source hands them out.
 template <class Source>
@@ -207,9 +201,6 @@ void load_country_data(GameState& state)
     load_from(state, file);
 }
 
-void load_country_data(GameState& state, ByteSource& source)
-{
-    load_from(state, source);
-}
+void load_country_data(GameState& state, ByteSource& source) { load_from(state, source); }
 
 } // namespace quorvane

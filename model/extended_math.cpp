@@ -9,15 +9,9 @@
 
 namespace quorvane {
 
-void raise_invalid_operation()
-{
-    throw GameError(std::string(messages::fp_invalid_operation));
-}
+void raise_invalid_operation() { throw GameError(std::string(messages::fp_invalid_operation)); }
 
-void raise_overflow()
-{
-    throw GameError(std::string(messages::fp_overflow));
-}
+void raise_overflow() { throw GameError(std::string(messages::fp_overflow)); }
 
 std::int64_t round_to_int64(long double value)
 {
@@ -64,9 +58,6 @@ long double checked_divide(long double dividend, long double divisor)
     return dividend / divisor;
 }
 
-std::string integer_text(std::int64_t value)
-{
-    return std::to_string(value);
-}
+std::string integer_text(std::int64_t value) { return std::to_string(value); }
 
 } // namespace quorvane

@@ -14,21 +14,15 @@ public:
 };
 DiscardPanel discard_panel;
 
-TextPanel* or_discard(TextPanel* panel)
-{
-    return panel != nullptr ? panel : &discard_panel;
-}
+TextPanel* or_discard(TextPanel* panel) { return panel != nullptr ? panel : &discard_panel; }
 } // namespace
 
-Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source))
-{
-    attach_panels({});
-}
+Game::Game(SeedSource seed_source) : seed_source_(std::move(seed_source)) { attach_panels({}); }
 
 void Game::attach_panels(const Panels& panels)
 {
-    panels_ = {or_discard(panels.Memo1), or_discard(panels.Memo2), or_discard(panels.Memo5),
-               or_discard(panels.Memo6), or_discard(panels.Memo7)};
+    panels_ = {or_discard(panels.Memo1), or_discard(panels.Memo2), or_discard(panels.Memo5), or_discard(panels.Memo6),
+               or_discard(panels.Memo7)};
 }
 
 void Game::select_country(std::int32_t country)

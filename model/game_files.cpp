@@ -83,9 +83,6 @@ void write_breakdown_file(std::string_view bytes)
         throw file_error(errno);
 }
 
-std::unique_ptr<ByteSource> MemoryFiles::open_country_data()
-{
-    return std::make_unique<MemorySource>(country_data);
-}
+std::unique_ptr<ByteSource> MemoryFiles::open_country_data() { return std::make_unique<MemorySource>(country_data); }
 
 } // namespace quorvane

@@ -28,10 +28,7 @@ struct SectorWeight {
 };
 
 // country_mouse is 0 until the first menu choice or new game; the tables hold only 1..50.
-constexpr bool is_country_index(std::int32_t index)
-{
-    return index >= 1 && index <= countries;
-}
+constexpr bool is_country_index(std::int32_t index) { return index >= 1 && index <= countries; }
 
 // The 50 country names in index order; the continent menus list them in the same order.
 extern const OneBased<std::string_view, countries> country_table;

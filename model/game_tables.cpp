@@ -14,6 +14,8 @@ constexpr OneBased<T, N> one_based(const std::array<T, N>& items)
 }
 } // namespace
 
+// Five to a line, as the continent menus hold them.
+// clang-format off
 const OneBased<std::string_view, countries> country_table = one_based<std::string_view, countries>({
     "Ghana", "Afrique du Sud", "Nigeria", "Congo", "Zimbabwe",
     "Algerie", "Maroc", "Soudan", "Ethiopie", "Egypte",
@@ -31,5 +33,6 @@ const OneBased<SectorWeight, sectors> sector_weight_table = one_based<SectorWeig
     {100, 0}, {100, 0}, {75, 25}, {5, 95}, {100, 0},
     {100, 0}, {75, 25}, {50, 50}, {0, 100}, {80, 20},
 }});
+// clang-format on
 
 } // namespace quorvane

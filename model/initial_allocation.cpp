@@ -18,10 +18,7 @@ constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 
 // Every 32-bit sum of the allocation wraps, as 32-bit integers do.
-constexpr std::int32_t wrapped(std::int64_t value)
-{
-    return static_cast<std::int32_t>(value);
-}
+constexpr std::int32_t wrapped(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
 // What the allocation needs to know of one country, worked out once: holdings are integers,
 // so "combined < capacity" is "combined <= largest_with_room", "combined > capacity" is

@@ -21,9 +21,6 @@ inline constexpr std::string_view export_needs_country =
     "Aucun pays choisi : choisissez d'abord un pays dans un menu de continent";
 
 // "Erreur E/S %d" with the system's error number.
-inline std::string io_error(int error_number)
-{
-    return "Erreur E/S " + std::to_string(error_number);
-}
+inline std::string io_error(int error_number) { return "Erreur E/S " + std::to_string(error_number); }
 
 } // namespace quorvane::messages

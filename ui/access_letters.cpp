@@ -77,10 +77,7 @@ private:
     QHash<Key, int> owner_;
 };
 
-QString escaped(QStringView text)
-{
-    return text.toString().replace(u'&', QStringLiteral("&&"));
-}
+QString escaped(QStringView text) { return text.toString().replace(u'&', QStringLiteral("&&")); }
 
 QString marked(const QString& caption, int key)
 {

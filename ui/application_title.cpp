@@ -15,7 +15,4 @@ QString application_title_for(const QString& program_path)
     return title;
 }
 
-QString application_title()
-{
-    return application_title_for(QCoreApplication::applicationFilePath());
-}
+QString application_title() { return application_title_for(QCoreApplication::applicationFilePath()); }

@@ -17,8 +17,8 @@ QString with_closing_full_stop(const QString& message)
 void show_failure(const QString& message)
 {
     load_qt_translations(); // the OK button in the system's wording
-    QMessageBox box(QMessageBox::Critical, application_title(), with_closing_full_stop(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, application_title(), with_closing_full_stop(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setObjectName(QStringLiteral("FailureBox"));
     box.exec();
 }

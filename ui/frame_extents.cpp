@@ -56,8 +56,8 @@ Atoms atoms(xcb_connection_t* connection)
 }
 
 // The 32-bit items of a property, or none when it is missing or of another type.
-std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
-                                    xcb_atom_t type, std::uint32_t longest)
+std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
+                                    std::uint32_t longest)
 {
     const ReplyPtr<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, longest), nullptr));

@@ -31,7 +31,4 @@ void RepartitionsOnDemand::show_export(const ExportShown& shown)
     Form2_->show_export(shown);
 }
 
-GameProgram::GameProgram() : Form1_(game_, repartitions_)
-{
-    repartitions_.set_owner(&Form1_);
-}
+GameProgram::GameProgram() : Form1_(game_, repartitions_) { repartitions_.set_owner(&Form1_); }

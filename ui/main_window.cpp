@@ -50,6 +50,7 @@ struct ContinentMenu {
 
 // The menus in menu-bar order and their items in country-index order: the k-th item overall
 // selects country k.
+// clang-format off
 const std::array<ContinentMenu, 5> continent_menus{{
     {&TForm1::Africa1, "Africa1", "afrique",
      {{{&TForm1::N9, "N9", &TForm1::N9Click},
@@ -112,6 +113,7 @@ const std::array<ContinentMenu, 5> continent_menus{{
        {&TForm1::Laos1, "Laos1", &TForm1::Laos1Click}}},
      &TForm1::N37, "N37"},
 }};
+// clang-format on
 
 QLabel* make_label(QWidget* client, const char* name, const QRect& geometry, const char* caption)
 {
@@ -141,10 +143,7 @@ QPushButton* make_button(QWidget* client, const char* name, const QRect& geometr
     return button;
 }
 
-QString qt_text(std::string_view utf8)
-{
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 } // namespace
 
@@ -206,8 +205,8 @@ void TForm1::build_controls(QWidget* client)
 
     Button1->setFont(game_font(button1_font_pixels));
 
-    const std::array<QWidget*, 13> tab_order{Memo1, Memo2, Button1, Button2, Button9, Button11, Memo5,
-                                             Beginning, Memo6, Memo7, Button13, Button3, Button4};
+    const std::array<QWidget*, 13> tab_order{Memo1,     Memo2, Button1, Button2,  Button9, Button11, Memo5,
+                                             Beginning, Memo6, Memo7,   Button13, Button3, Button4};
     for (std::size_t i = 1; i < tab_order.size(); ++i)
         setTabOrder(tab_order[i - 1], tab_order[i]);
 }

@@ -35,17 +35,38 @@ void TForm1::export_breakdown(breakdown_variant variant)
     });
 }
 
-void TForm1::BeginningClick(QObject*) { run_guarded([this] { game_.start_new_game(); }); }
-void TForm1::Button9Click(QObject*) { run_guarded([this] { game_.play_year(production_mode::manual_only); }); }
+void TForm1::BeginningClick(QObject*)
+{
+    run_guarded([this] { game_.start_new_game(); });
+}
+void TForm1::Button9Click(QObject*)
+{
+    run_guarded([this] { game_.play_year(production_mode::manual_only); });
+}
 void TForm1::Button3Click(QObject*)
 {
     run_guarded([this] { game_.play_year(production_mode::manual_and_automaton); });
 }
-void TForm1::Button4Click(QObject*) { run_guarded([this] { game_.play_year(production_mode::automaton_only); }); }
-void TForm1::Button1Click(QObject*) { run_guarded([this] { game_.show_player_holdings(1); }); }
-void TForm1::Button2Click(QObject*) { run_guarded([this] { game_.show_player_holdings(2); }); }
-void TForm1::Button11Click(QObject*) { run_guarded([this] { game_.show_country_view(); }); }
-void TForm1::Button13Click(QObject*) { run_guarded([this] { game_.show_credits(); }); }
+void TForm1::Button4Click(QObject*)
+{
+    run_guarded([this] { game_.play_year(production_mode::automaton_only); });
+}
+void TForm1::Button1Click(QObject*)
+{
+    run_guarded([this] { game_.show_player_holdings(1); });
+}
+void TForm1::Button2Click(QObject*)
+{
+    run_guarded([this] { game_.show_player_holdings(2); });
+}
+void TForm1::Button11Click(QObject*)
+{
+    run_guarded([this] { game_.show_country_view(); });
+}
+void TForm1::Button13Click(QObject*)
+{
+    run_guarded([this] { game_.show_credits(); });
+}
 
 void TForm1::Button5Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
 void TForm1::Button10Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
@@ -54,10 +75,7 @@ void TForm1::Button6Click(QObject*) {}
 void TForm1::Button7Click(QObject*) {}
 void TForm1::Button8Click(QObject*) {}
 
-void TForm1::select_country_of(const QAction* item)
-{
-    game_.select_country(item->data().toInt());
-}
+void TForm1::select_country_of(const QAction* item) { game_.select_country(item->data().toInt()); }
 
 void TForm1::N9Click(QObject*) { select_country_of(N9); }
 void TForm1::N8Click(QObject*) { select_country_of(N8); }

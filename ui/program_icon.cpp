@@ -71,7 +71,7 @@ QList<QSize> program_icon_sizes()
 
 QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size)
 {
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage source = picture.convertToFormat(QImage::Format_ARGB32);
     if (size == source.size())
         return source;
     QImage target(size, QImage::Format_ARGB32);
@@ -95,10 +95,7 @@ QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size)
     return target;
 }
 
-bool application_shows_program_icon()
-{
-    return QGuiApplication::windowIcon().cacheKey() == program_icon().cacheKey();
-}
+bool application_shows_program_icon() { return QGuiApplication::windowIcon().cacheKey() == program_icon().cacheKey(); }
 
 QIcon program_icon()
 {

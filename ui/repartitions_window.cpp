@@ -41,8 +41,8 @@ void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumn
 
 // A dialog for the window system, so that Qt marks it transient for its owner; with the
 // title bar buttons of a main window, since it is sizeable and can be minimised and maximised.
-constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
 } // namespace
 
@@ -120,10 +120,7 @@ void TForm2::show_export(const ExportShown& shown)
     show_modal();
 }
 
-void TForm2::VisualisationClick()
-{
-    draw_chart();
-}
+void TForm2::VisualisationClick() { draw_chart(); }
 
 void TForm2::draw_chart()
 {

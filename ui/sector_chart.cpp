@@ -11,20 +11,11 @@ namespace {
 
 constexpr QChar tab{u'\t'};
 
-QString number_text(std::size_t sector)
-{
-    return QString::number(sector) + QStringLiteral(" :");
-}
+QString number_text(std::size_t sector) { return QString::number(sector) + QStringLiteral(" :"); }
 
-QString figure_text(std::int64_t figure)
-{
-    return QString::fromStdString(quorvane::integer_text(figure));
-}
+QString figure_text(std::int64_t figure) { return QString::fromStdString(quorvane::integer_text(figure)); }
 
-QChar bar_glyph(std::int64_t figure)
-{
-    return figure < 0 ? negative_bar_glyph : positive_bar_glyph;
-}
+QChar bar_glyph(std::int64_t figure) { return figure < 0 ? negative_bar_glyph : positive_bar_glyph; }
 
 // |figure| without overflow for the most negative figure.
 unsigned __int128 magnitude(std::int64_t figure)
@@ -43,10 +34,7 @@ unsigned __int128 largest_magnitude(const Figures& figures)
 
 } // namespace
 
-QString nothing_to_show_line()
-{
-    return QStringLiteral("Aucune répartition à afficher : lancez d'abord un export.");
-}
+QString nothing_to_show_line() { return QStringLiteral("Aucune répartition à afficher : lancez d'abord un export."); }
 
 QString unreadable_figures_line()
 {

@@ -17,8 +17,8 @@ struct Face {
 // 95% gives the layout's label widths within two pixels and its 13-pixel text lines; the
 // narrow face still fits every caption; whatever else remains is the system's sans serif.
 constexpr Face preferred_faces[] = {
-    {"MS Sans Serif", 100}, {"Microsoft Sans Serif", 100}, {"Liberation Sans", 95},
-    {"Arimo", 95},          {"Arial", 95},                 {"Liberation Sans Narrow", 100},
+    {"MS Sans Serif", 100}, {"Microsoft Sans Serif", 100},   {"Liberation Sans", 95}, {"Arimo", 95},
+    {"Arial", 95},          {"Liberation Sans Narrow", 100},
 };
 
 struct ChosenFace {
@@ -35,8 +35,8 @@ ChosenFace chosen_face()
         const QString wanted = QString::fromLatin1(face.family);
         // A family that two foundries provide is listed with its foundry: "Name [foundry]".
         for (const QString& name : installed) {
-            if (name.compare(wanted, Qt::CaseInsensitive) == 0
-                || name.startsWith(wanted + QLatin1String(" ["), Qt::CaseInsensitive))
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 ||
+                name.startsWith(wanted + QLatin1String(" ["), Qt::CaseInsensitive))
                 return {name, face.stretch};
         }
     }

@@ -24,7 +24,7 @@ QPoint centred_position(const QRect& desktop, const QSize& window_frame)
 
 bool platform_places_windows(QStringView platform_name)
 {
-    static const QStringList placing = {QStringLiteral("xcb"), QStringLiteral("offscreen"),
-                                        QStringLiteral("windows"), QStringLiteral("cocoa")};
+    static const QStringList placing = {QStringLiteral("xcb"), QStringLiteral("offscreen"), QStringLiteral("windows"),
+                                        QStringLiteral("cocoa")};
     return placing.contains(platform_name);
 }

@@ -67,9 +67,8 @@ std::optional<std::vector<Item>> property(Display* display, Window window, const
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(display, name, False);
     if (XGetWindowProperty(display, window, atom, 0, 1L << 20, False, type, &actual_type, &actual_format, &count,
-                           &remaining, &data)
-            != Success
-        || actual_type != type) {
+                           &remaining, &data) != Success ||
+        actual_type != type) {
         if (data != nullptr)
             XFree(data);
         return std::nullopt;
@@ -339,8 +338,8 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     ChildProcess manager(manager_options);
     const Window root = DefaultRootWindow(display.get());
     const auto manager_deadline = Clock::now() + 20s;
-    while (!property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
-           && Clock::now() < manager_deadline) {
+    while (!property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) &&
+           Clock::now() < manager_deadline) {
         ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << "openbox ended at start";
     }
     ASSERT_TRUE(property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW))
@@ -364,7 +363,8 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
 
     const ScreenRect client = client_rectangle(display.get(), window);
     const ScreenRect outer{client.x - static_cast<int>(left), client.y - static_cast<int>(top),
-                           client.width + static_cast<int>(left + right), client.height + static_cast<int>(top + bottom)};
+                           client.width + static_cast<int>(left + right),
+                           client.height + static_cast<int>(top + bottom)};
     EXPECT_EQ(frame_rectangle(display.get(), window), outer) << "the frame extents do not describe the frame";
     const auto [expected_left, expected_top] = centred_on_screen(display.get(), outer.width, outer.height);
     EXPECT_EQ(outer.x, expected_left);

@@ -128,7 +128,9 @@ TEST_F(CountryDataFile, crOnlyLineEndsMakeOneNameLineThatSwallowsTheFile)
 TEST_F(CountryDataFile, endOfDataMarkEndsTheRecordsNumbersThenReadingGoesOn)
 {
     // Record 1 stops after three numbers; the mark is stepped over and "Pays 2" follows it.
-    std::string text = "Pays 1\n101 102 103\x1A" "Pays 2\n" + twelve(201) + "\n";
+    std::string text = "Pays 1\n101 102 103\x1A"
+                       "Pays 2\n" +
+                       twelve(201) + "\n";
     for (int i = 3; i <= countries; ++i)
         text += "Pays\n" + twelve(100 * i + 1) + "\n";
     dir.write("countries.txt", text);
@@ -188,10 +190,7 @@ std::string numbered_records(int count)
     return text;
 }
 
-std::ostream& operator<<(std::ostream& out, const MalformedCase& c)
-{
-    return out << c.what;
-}
+std::ostream& operator<<(std::ostream& out, const MalformedCase& c) { return out << c.what; }
 
 class MalformedFile : public CountryDataFile, public ::testing::WithParamInterface<MalformedCase> {};
 
@@ -214,8 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedFile,
     ::testing::Values(
         // Eleven numbers: the next record's name line stands where the twelfth should.
-        MalformedCase{"elevenNumbers", numbered_records(2) + "Pays\n301 302 303 304 305 306 307 308 309 310 311\nItalie\n",
-                      3, 12},
+        MalformedCase{"elevenNumbers",
+                      numbered_records(2) + "Pays\n301 302 303 304 305 306 307 308 309 310 311\nItalie\n", 3, 12},
         MalformedCase{"emptyLineBetweenRecords", numbered_records(1) + "\nItalie\n201 202\n", 2, 1},
         MalformedCase{"decimalComma", numbered_records(4) + "Pays\n501 502 503,5\n", 5, 3},
         MalformedCase{"noBreakSpaceJoinedToDigits", "Pays\n101 102\xA0 103\n", 1, 2}),

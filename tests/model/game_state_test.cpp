@@ -15,8 +15,8 @@ TEST(GameState, everythingStartsAtZeroFalseOrEmpty)
     EXPECT_EQ(s.world_bits, 0);
     EXPECT_EQ(s.year, 0);
     EXPECT_EQ(s.capacity_total, 0.0);
-    for (double v : {s.productivity_1, s.active_pct_1, s.productivity_2, s.active_pct_2, s.world_output_1,
-                     s.world_output_2})
+    for (double v :
+         {s.productivity_1, s.active_pct_1, s.productivity_2, s.active_pct_2, s.world_output_1, s.world_output_2})
         EXPECT_EQ(v, 0.0);
     for (int i = 1; i <= countries; ++i) {
         EXPECT_TRUE(s.country_names[i].empty());

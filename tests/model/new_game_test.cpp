@@ -24,10 +24,7 @@ using namespace quorvane;
 
 namespace {
 
-std::int64_t rounded(double value)
-{
-    return round_to_int64(value);
-}
+std::int64_t rounded(double value) { return round_to_int64(value); }
 
 std::string sample_file()
 {
@@ -113,16 +110,16 @@ TEST_F(NewGame, capacityAddsTheTenSectorsInExtendedPrecision)
 
     long double expected = 0;
     for (int j = 1; j <= sectors; ++j) {
-        long double a = static_cast<long double>(sector_weight_table[j].col1_share) * 3.0L * (j) * 0.001L + expected;
-        long double b = 100.0L / 50.0L * sector_weight_table[j].col2_share * (j) * 0.001L;
+        long double a = static_cast<long double>(sector_weight_table[j].col1_share) * 3.0L * (j)*0.001L + expected;
+        long double b = 100.0L / 50.0L * sector_weight_table[j].col2_share * (j)*0.001L;
         expected = static_cast<double>(a + b);
     }
     EXPECT_EQ(game.state.country_capacity[1], static_cast<double>(expected));
     // By hand: the sum over j of j × (3 × col1_share + 2 × col2_share), in thousandths.
     EXPECT_NEAR(game.state.country_capacity[1], 14.37, 1e-12);
     EXPECT_NEAR(game.state.country_capacity[2], 30.2, 1e-12);
-    EXPECT_EQ(game.state.capacity_total,
-              static_cast<double>(static_cast<long double>(game.state.country_capacity[1]) + game.state.country_capacity[2]));
+    EXPECT_EQ(game.state.capacity_total, static_cast<double>(static_cast<long double>(game.state.country_capacity[1]) +
+                                                             game.state.country_capacity[2]));
 }
 
 TEST_F(NewGame, everyCountryEndsAtItsRoundedCapacityOnTheSampleData)
@@ -168,9 +165,9 @@ TEST_F(NewGame, allocationAgreesWithTheStepByStepRules)
         {0.3, 0.3},
         {150.5, 350.5, 251.5, 50},
         {12345.678},
-        {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
-         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,
-         100, 100, 100, 100, 100, 100, 100, 100, 100, 100.5},
+        {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,  100,
+         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100,  100,
+         100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100.5},
     };
     for (const auto& table : tables) {
         for (std::uint32_t s : {0u, 1u, 99u, 123456789u, 0xFFFFFFFFu}) {
@@ -263,10 +260,7 @@ struct UnendingCase {
     AllocationEnd end;
 };
 
-std::ostream& operator<<(std::ostream& out, const UnendingCase& c)
-{
-    return out << c.what;
-}
+std::ostream& operator<<(std::ostream& out, const UnendingCase& c) { return out << c.what; }
 
 class UnendingAllocation : public NewGame, public ::testing::WithParamInterface<UnendingCase> {};
 
@@ -353,8 +347,8 @@ TEST_F(NewGame, aFileThatCannotBeReadStopsAfterTheResetAndKeepsTheOldCapacities)
 
 TEST_F(NewGame, capacityBeyondTheRangeOfADoubleOverflows)
 {
-    dir.write("countries.txt", country_file({record_with_capacity_figure(10, 10),
-                                             {1e300, 0, 1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
+    dir.write("countries.txt",
+              country_file({record_with_capacity_figure(10, 10), {1e300, 0, 1e300, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
     EXPECT_EQ(failure(), messages::fp_overflow);
     EXPECT_NEAR(game.state.country_capacity[1], 10.0, 1e-12); // the country before is replaced
 }
@@ -374,10 +368,7 @@ struct LimitCase {
     std::string_view message;
 };
 
-std::ostream& operator<<(std::ostream& out, const LimitCase& c)
-{
-    return out << c.what;
-}
+std::ostream& operator<<(std::ostream& out, const LimitCase& c) { return out << c.what; }
 
 class DataBeyondLimits : public NewGame, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -418,10 +409,7 @@ struct TargetCase {
     std::string_view message;
 };
 
-std::ostream& operator<<(std::ostream& out, const TargetCase& c)
-{
-    return out << c.what;
-}
+std::ostream& operator<<(std::ostream& out, const TargetCase& c) { return out << c.what; }
 
 class AllocationTarget : public NewGame, public ::testing::WithParamInterface<TargetCase> {};
 

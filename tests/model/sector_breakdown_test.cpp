@@ -130,10 +130,7 @@ struct ExportCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const ExportCase& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const ExportCase& param, std::ostream* out) { *out << param.name; }
 
 class SectorBreakdownFile : public SectorBreakdown, public ::testing::WithParamInterface<ExportCase> {};
 
@@ -158,20 +155,39 @@ TEST_P(SectorBreakdownFile, holdsTheTenRoundedFiguresAndIsCompleteWhenTheWindowS
 INSTANTIATE_TEST_SUITE_P(
     Examples, SectorBreakdownFile,
     ::testing::Values(
-        ExportCase{"ratioOfTwelves", ratio, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12},
+        ExportCase{"ratioOfTwelves",
+                   ratio,
+                   0,
+                   0,
+                   {12, 12, 12, 12, 12, 12, 12, 12, 12, 12},
                    {2, 2, 6, 12, 2, 2, 2, 6, 12, 2},
                    {"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}},
-        ExportCase{"weightedOfTens", weighted, 100, 50, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+        ExportCase{"weightedOfTens",
+                   weighted,
+                   100,
+                   50,
+                   {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
                    {10, 10, 7.525, 0.595, 10, 10, 7.525, 5.05, 0.1, 8.02},
                    {"10", "10", "8", "1", "10", "10", "8", "5", "0", "8"}},
-        ExportCase{"ratioTiesGoToEven", ratio, 0, 0, {15, 21, -15, 7, -15, -21, 9, 5, -4, 0},
+        ExportCase{"ratioTiesGoToEven",
+                   ratio,
+                   0,
+                   0,
+                   {15, 21, -15, 7, -15, -21, 9, 5, -4, 0},
                    {2.5, 3.5, -7.5, 7, -2.5, -3.5, 1.5, 2.5, -4, 0},
                    {"2", "4", "-8", "7", "-2", "-4", "2", "2", "-4", "0"}},
-        ExportCase{"weightedWithNegatives", weighted, -100, 50, {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
+        ExportCase{"weightedWithNegatives",
+                   weighted,
+                   -100,
+                   50,
+                   {10, 10, 10, 10, 10, 10, 10, 10, 10, 10},
                    {-10, -10, -7.475, -0.405, -10, -10, -7.475, -4.95, 0.1, -7.98},
                    {"-10", "-10", "-7", "0", "-10", "-10", "-7", "-5", "0", "-8"}},
         ExportCase{"ratioBeforeAnyNewGame", ratio, 0, 0, {}, {}, {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}},
-        ExportCase{"ratioAtTheInt64Limits", ratio, 0, 0,
+        ExportCase{"ratioAtTheInt64Limits",
+                   ratio,
+                   0,
+                   0,
                    {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
                    {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
                    {"0", "0", "0", "-9223372036854775808", "0", "0", "0", "0", "9223372036854774784", "0"}}),
@@ -186,10 +202,10 @@ TEST_F(SectorBreakdown, weightedFiguresAreExtendedPrecisionProductsLeftToRight)
 
     ASSERT_EQ(export_failure(weighted), "");
 
-    EXPECT_EQ(breakdown(), (Figures{0x1.45ed07badf648p+5, 0x1.a9ed07314ca93p+7, 0x1.3e06510eeee3dp+3,
-                                    0x1.75dfda02a8848p+14, 0x1.b2915fa3d4861p+4, 0x1.e8e38b984f16cp+6,
-                                    0x1.73f9ac8609b3ap+7, 0x1.3425ec6678b88p+2, 0x1.7fb425ed1e14ep+10,
-                                    0x1.3032903711b18p+6}));
+    EXPECT_EQ(breakdown(),
+              (Figures{0x1.45ed07badf648p+5, 0x1.a9ed07314ca93p+7, 0x1.3e06510eeee3dp+3, 0x1.75dfda02a8848p+14,
+                       0x1.b2915fa3d4861p+4, 0x1.e8e38b984f16cp+6, 0x1.73f9ac8609b3ap+7, 0x1.3425ec6678b88p+2,
+                       0x1.7fb425ed1e14ep+10, 0x1.3032903711b18p+6}));
     EXPECT_EQ(scratch.read(file_name), lines_of({"41", "213", "10", "23928", "27", "122", "186", "5", "1535", "76"}));
 }
 
@@ -239,10 +255,7 @@ struct UnroundableCase {
     Figures sector_figures;
 };
 
-void PrintTo(const UnroundableCase& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const UnroundableCase& param, std::ostream* out) { *out << param.name; }
 
 class UnroundableFigure : public SectorBreakdown, public ::testing::WithParamInterface<UnroundableCase> {};
 
@@ -286,10 +299,7 @@ struct OverflowCase {
     int overflowing_sector;
 };
 
-void PrintTo(const OverflowCase& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const OverflowCase& param, std::ostream* out) { *out << param.name; }
 
 class WeightedOverflow : public SectorBreakdown, public ::testing::WithParamInterface<OverflowCase> {};
 

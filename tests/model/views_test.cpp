@@ -105,10 +105,7 @@ struct TurnoverCase {
     std::string turnover;
 };
 
-void PrintTo(const TurnoverCase& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const TurnoverCase& param, std::ostream* out) { *out << param.name; }
 
 class CountryTurnover : public Views, public ::testing::WithParamInterface<TurnoverCase> {};
 
@@ -127,18 +124,18 @@ TEST_P(CountryTurnover, isTheCapacitysShareOfWorldBitsRoundedTiesToEven)
     EXPECT_TRUE(all_fields(game.state) == all_fields(copy)) << "the view changed the game state";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turnovers, CountryTurnover,
-    ::testing::Values(TurnoverCase{"quarter", 1, 4, "9500"}, TurnoverCase{"halfGoesToZero", 1, 76000, "0"},
-                      TurnoverCase{"oneAndAHalfGoesToTwo", 3, 76000, "2"},
-                      TurnoverCase{"twoAndAHalfGoesToTwo", 5, 76000, "2"},
-                      TurnoverCase{"threeAndAHalfGoesToFour", 7, 76000, "4"},
-                      TurnoverCase{"negativeCapacity", -1, 4, "-9500"},
-                      TurnoverCase{"negativeHalfGoesToZero", -1, 76000, "0"},
-                      TurnoverCase{"wholeWorld", 2.5e9, 2.5e9, "38000"},
-                      // the product is beyond a double's range but not beyond extended precision
-                      TurnoverCase{"productBeyondDouble", 1e305, 1e305, "38000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Turnovers, CountryTurnover,
+                         ::testing::Values(TurnoverCase{"quarter", 1, 4, "9500"},
+                                           TurnoverCase{"halfGoesToZero", 1, 76000, "0"},
+                                           TurnoverCase{"oneAndAHalfGoesToTwo", 3, 76000, "2"},
+                                           TurnoverCase{"twoAndAHalfGoesToTwo", 5, 76000, "2"},
+                                           TurnoverCase{"threeAndAHalfGoesToFour", 7, 76000, "4"},
+                                           TurnoverCase{"negativeCapacity", -1, 4, "-9500"},
+                                           TurnoverCase{"negativeHalfGoesToZero", -1, 76000, "0"},
+                                           TurnoverCase{"wholeWorld", 2.5e9, 2.5e9, "38000"},
+                                           // the product is beyond a double's range but not beyond extended precision
+                                           TurnoverCase{"productBeyondDouble", 1e305, 1e305, "38000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Views, countryViewAfterANewGameShowsTheAllocationsLastCountry)
 {
@@ -157,10 +154,7 @@ struct FailureCase {
     std::string message;
 };
 
-void PrintTo(const FailureCase& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const FailureCase& param, std::ostream* out) { *out << param.name; }
 
 class CountryViewFailure : public Views, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -186,15 +180,14 @@ TEST_P(CountryViewFailure, stopsAfterTheNameWithNothingElseChanged)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CountryViewFailure,
-    ::testing::Values(
-        FailureCase{"zeroByZero", 38000, 0, 0, "Opération en virgule flottante incorrecte"},
-        FailureCase{"zeroWorldByZero", 0, 5, 0, "Opération en virgule flottante incorrecte"},
-        FailureCase{"nonZeroByZero", 38000, 5, 0, "Division par zéro en virgule flottante"},
-        FailureCase{"negativeByZero", 38000, -5, 0, "Division par zéro en virgule flottante"},
-        FailureCase{"beyondDouble", 38000, 1e300, 1e-300, "Débordement en virgule flottante"},
-        FailureCase{"beyondDoubleNegative", 38000, -1e300, 1e-300, "Débordement en virgule flottante"},
-        FailureCase{"beyondInt64", 38000, 1e15, 1, "Opération en virgule flottante incorrecte"},
-        FailureCase{"beyondInt64Negative", 38000, -1e15, 1, "Opération en virgule flottante incorrecte"}),
+    ::testing::Values(FailureCase{"zeroByZero", 38000, 0, 0, "Opération en virgule flottante incorrecte"},
+                      FailureCase{"zeroWorldByZero", 0, 5, 0, "Opération en virgule flottante incorrecte"},
+                      FailureCase{"nonZeroByZero", 38000, 5, 0, "Division par zéro en virgule flottante"},
+                      FailureCase{"negativeByZero", 38000, -5, 0, "Division par zéro en virgule flottante"},
+                      FailureCase{"beyondDouble", 38000, 1e300, 1e-300, "Débordement en virgule flottante"},
+                      FailureCase{"beyondDoubleNegative", 38000, -1e300, 1e-300, "Débordement en virgule flottante"},
+                      FailureCase{"beyondInt64", 38000, 1e15, 1, "Opération en virgule flottante incorrecte"},
+                      FailureCase{"beyondInt64Negative", 38000, -1e15, 1, "Opération en virgule flottante incorrecte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Views, countryViewBeforeAnyNewGameFailsEachTimeWithAnEmptyName)
@@ -251,16 +244,16 @@ private:
 TEST_F(Views, creditsWriteTheirStepsInOrder)
 {
     std::vector<std::string> journal;
-    JournalPanel memo1("Memo1", journal), memo2("Memo2", journal), memo5("Memo5", journal),
-        memo6("Memo6", journal), memo7("Memo7", journal);
+    JournalPanel memo1("Memo1", journal), memo2("Memo2", journal), memo5("Memo5", journal), memo6("Memo6", journal),
+        memo7("Memo7", journal);
     game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
 
     game.show_credits();
 
-    EXPECT_EQ(journal, (std::vector<std::string>{"Memo1 clear", "Memo2 clear", "Memo5 clear", "Memo6 clear",
-                                                 "Memo7 clear", "Memo7 \" \"", "Memo2 \"     \"", "Memo6 \"2013\"",
-                                                 "Memo1 \"Auteur\"", "Memo1 \"Brenlo\"", "Memo2 \"     \"",
-                                                 "Memo5 \" \""}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"Memo1 clear", "Memo2 clear", "Memo5 clear", "Memo6 clear", "Memo7 clear",
+                                        "Memo7 \" \"", "Memo2 \"     \"", "Memo6 \"2013\"", "Memo1 \"Auteur\"",
+                                        "Memo1 \"Brenlo\"", "Memo2 \"     \"", "Memo5 \" \""}));
 }
 
 TEST_F(Views, creditsFillAllFivePanelsAndLaterOperationsRewriteOnlyTheirOwn)

@@ -61,10 +61,7 @@ struct WorkedExampleCase {
     Lines memo1;
 };
 
-void PrintTo(const WorkedExampleCase& param, std::ostream* out)
-{
-    *out << mode_name(param.mode);
-}
+void PrintTo(const WorkedExampleCase& param, std::ostream* out) { *out << mode_name(param.mode); }
 
 class YearlyTurnWorkedExample : public YearlyTurn, public ::testing::WithParamInterface<WorkedExampleCase> {};
 
@@ -101,10 +98,7 @@ struct FirstTurnCase {
     std::string memo1_percentage;
 };
 
-void PrintTo(const FirstTurnCase& param, std::ostream* out)
-{
-    *out << mode_name(param.mode);
-}
+void PrintTo(const FirstTurnCase& param, std::ostream* out) { *out << mode_name(param.mode); }
 
 class YearlyTurnBeforeAnyNewGame : public YearlyTurn, public ::testing::WithParamInterface<FirstTurnCase> {};
 
@@ -148,10 +142,7 @@ struct ModeRun {
     std::vector<production_mode> modes;
 };
 
-void PrintTo(const ModeRun& param, std::ostream* out)
-{
-    *out << param.name;
-}
+void PrintTo(const ModeRun& param, std::ostream* out) { *out << param.name; }
 
 class PlayerTwoPercentage : public YearlyTurn, public ::testing::WithParamInterface<ModeRun> {};
 
@@ -252,17 +243,17 @@ TEST_P(StoredParameters, areTheExtendedPrecisionResultsRoundedOnStore)
     EXPECT_EQ(game.state.active_pct_2, GetParam().active_pct_2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModesAndTurns, StoredParameters,
-    ::testing::Values(
-        StoredParametersCase{manual_only, 2, 0x1.bbe76c8b43958p-1, 100, 0x1.ec8b439581062p-1, 0x1.8866666666666p+6},
-        StoredParametersCase{manual_only, 12, 0x1.fda53ef28249ap-2, 100, 0x1.b6855222a4e5fp-1, 0x1.734c14158869dp+6},
-        StoredParametersCase{mixed, 60, 0x1.99c8b521c9989p-1, 0x1.681266c132bfap+6, 0x1.99c8b521c9989p-1,
-                             0x1.681266c132bfap+6},
-        StoredParametersCase{automaton_only, 12, 1.0, 0x1.c3e3235d5088cp+4, 0x1.b6855222a4e5fp-1,
-                             0x1.734c14158869dp+6},
-        StoredParametersCase{automaton_only, 60, 1.0, 0x1.700717f6f752dp-3, 0x1.99c8b521c9989p-1,
-                             0x1.681266c132bfap+6}));
+INSTANTIATE_TEST_SUITE_P(ModesAndTurns, StoredParameters,
+                         ::testing::Values(StoredParametersCase{manual_only, 2, 0x1.bbe76c8b43958p-1, 100,
+                                                                0x1.ec8b439581062p-1, 0x1.8866666666666p+6},
+                                           StoredParametersCase{manual_only, 12, 0x1.fda53ef28249ap-2, 100,
+                                                                0x1.b6855222a4e5fp-1, 0x1.734c14158869dp+6},
+                                           StoredParametersCase{mixed, 60, 0x1.99c8b521c9989p-1, 0x1.681266c132bfap+6,
+                                                                0x1.99c8b521c9989p-1, 0x1.681266c132bfap+6},
+                                           StoredParametersCase{automaton_only, 12, 1.0, 0x1.c3e3235d5088cp+4,
+                                                                0x1.b6855222a4e5fp-1, 0x1.734c14158869dp+6},
+                                           StoredParametersCase{automaton_only, 60, 1.0, 0x1.700717f6f752dp-3,
+                                                                0x1.99c8b521c9989p-1, 0x1.681266c132bfap+6}));
 
 // Worked out as above: storing the running sum after every country gives ...667, summing in
 // long double and storing once gives ...666, plain doubles give ...669.

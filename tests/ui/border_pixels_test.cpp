@@ -16,10 +16,7 @@ enum Edge { left_edge = 1, top_edge = 2, right_edge = 4, bottom_edge = 8 };
 
 // A border pixel is clearly darker than the window's background and than a panel's or a
 // button's face.
-bool is_border(QRgb pixel)
-{
-    return qGray(pixel) < 0xd8;
-}
+bool is_border(QRgb pixel) { return qGray(pixel) < 0xd8; }
 
 // Whether, at each of several places along one edge of `control`, the grab holds a border
 // pixel within the device pixels that the edge's one logical pixel covers.
@@ -28,8 +25,8 @@ QString missing_border(const QImage& grab, qreal ratio, const QRect& control, Ed
     const bool vertical = edge == left_edge || edge == right_edge;
     const int along_start = vertical ? control.top() : control.left();
     const int along_length = vertical ? control.height() : control.width();
-    const int across = edge == left_edge ? control.left()
-                       : edge == top_edge ? control.top()
+    const int across = edge == left_edge    ? control.left()
+                       : edge == top_edge   ? control.top()
                        : edge == right_edge ? control.right()
                                             : control.bottom();
     // The device pixels of logical pixel `across`, with one pixel's slack either side.
@@ -94,11 +91,10 @@ private slots:
             if ((edges & edge) == 0)
                 continue;
             const QString missing = missing_border(grab, ratio, place, edge);
-            QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1, edge %2 at scale %3: %4")
-                                                       .arg(name)
-                                                       .arg(int(edge))
-                                                       .arg(ratio)
-                                                       .arg(missing)));
+            QVERIFY2(
+                missing.isEmpty(),
+                qPrintable(
+                    QStringLiteral("%1, edge %2 at scale %3: %4").arg(name).arg(int(edge)).arg(ratio).arg(missing)));
         }
     }
 

@@ -115,9 +115,8 @@ private slots:
         QVERIFY(reader.seen);
         QCOMPARE(title, QStringLiteral("Aide de Quorvane"));
         QVERIFY(modal);
-        for (const char* expected : {"Ctrl+P", "Ctrl+R", "Commencement", "manuel pur", "Vue 1",
-                                     "Je regarde un pays", "Droits d'auteur gratuits", "countries.txt",
-                                     "transmis.txt", "1.0.0.0", "MIT"})
+        for (const char* expected : {"Ctrl+P", "Ctrl+R", "Commencement", "manuel pur", "Vue 1", "Je regarde un pays",
+                                     "Droits d'auteur gratuits", "countries.txt", "transmis.txt", "1.0.0.0", "MIT"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), expected);
         QVERIFY(text.contains(QDir::toNativeSeparators(QDir::currentPath())));
         QCOMPARE(button, QStringLiteral("Fermer"));

@@ -47,38 +47,53 @@ QStringList lines_of(const quorvane::LinePanel& panel)
     return lines;
 }
 
-QString number(std::int64_t value)
-{
-    return QString::number(value);
-}
+QString number(std::int64_t value) { return QString::number(value); }
 
 // Rounded for display: to the nearest integer, ties to even.
-std::int64_t rounded(double value)
-{
-    return std::llrint(value);
-}
+std::int64_t rounded(double value) { return std::llrint(value); }
 
-enum class Operation { new_game, manual_only, manual_and_automaton, automaton_only, holdings_1, holdings_2,
-                       country_view, credits };
+enum class Operation {
+    new_game,
+    manual_only,
+    manual_and_automaton,
+    automaton_only,
+    holdings_1,
+    holdings_2,
+    country_view,
+    credits
+};
 
 // The same game without a window, to tell what each button's operation writes.
 struct ReferenceGame {
-    ReferenceGame() : game([] { return fixed_seed; })
-    {
-        game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
-    }
+    ReferenceGame() : game([] { return fixed_seed; }) { game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7}); }
     void run(Operation operation)
     {
         using quorvane::production_mode;
         switch (operation) {
-        case Operation::new_game: game.start_new_game(); break;
-        case Operation::manual_only: game.play_year(production_mode::manual_only); break;
-        case Operation::manual_and_automaton: game.play_year(production_mode::manual_and_automaton); break;
-        case Operation::automaton_only: game.play_year(production_mode::automaton_only); break;
-        case Operation::holdings_1: game.show_player_holdings(1); break;
-        case Operation::holdings_2: game.show_player_holdings(2); break;
-        case Operation::country_view: game.show_country_view(); break;
-        case Operation::credits: game.show_credits(); break;
+        case Operation::new_game:
+            game.start_new_game();
+            break;
+        case Operation::manual_only:
+            game.play_year(production_mode::manual_only);
+            break;
+        case Operation::manual_and_automaton:
+            game.play_year(production_mode::manual_and_automaton);
+            break;
+        case Operation::automaton_only:
+            game.play_year(production_mode::automaton_only);
+            break;
+        case Operation::holdings_1:
+            game.show_player_holdings(1);
+            break;
+        case Operation::holdings_2:
+            game.show_player_holdings(2);
+            break;
+        case Operation::country_view:
+            game.show_country_view();
+            break;
+        case Operation::credits:
+            game.show_credits();
+            break;
         }
     }
     quorvane::LinePanel memo1{"Memo1"}, memo2{"Memo2"}, memo5{"Memo5"}, memo6{"Memo6"}, memo7{"Memo7"};
@@ -222,9 +237,9 @@ private slots:
         case Operation::country_view: {
             const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[bresil];
             const auto turnover = rounded(static_cast<double>(product / state.capacity_total));
-            QCOMPARE(window_->form.Memo5->lines(), (QStringList{"Pays pris en compte :", "Bresil",
-                                                         "CA théorique optimisé (Bits) :" + number(turnover),
-                                                         "en monnaie pays % US $"}));
+            QCOMPARE(window_->form.Memo5->lines(),
+                     (QStringList{"Pays pris en compte :", "Bresil",
+                                  "CA théorique optimisé (Bits) :" + number(turnover), "en monnaie pays % US $"}));
             break;
         }
         case Operation::credits:
@@ -257,8 +272,8 @@ private slots:
     {
         QTest::addColumn<QKeySequence>("keys");
         QTest::addColumn<quorvane::breakdown_variant>("variant");
-        QTest::newRow("weighted, Ctrl+P") << QKeySequence(Qt::CTRL | Qt::Key_P)
-                                          << quorvane::breakdown_variant::weighted_breakdown;
+        QTest::newRow("weighted, Ctrl+P")
+            << QKeySequence(Qt::CTRL | Qt::Key_P) << quorvane::breakdown_variant::weighted_breakdown;
         QTest::newRow("ratio, Ctrl+R") << QKeySequence(Qt::CTRL | Qt::Key_R)
                                        << quorvane::breakdown_variant::ratio_breakdown;
     }

@@ -28,10 +28,7 @@ private slots:
         window_ = std::make_unique<ShownMainWindow>();
         QVERIFY(QTest::qWaitForWindowExposed(&window_->form));
     }
-    void cleanup()
-    {
-        window_.reset();
-    }
+    void cleanup() { window_.reset(); }
 
     void controlsStandAsLaidOut_data()
     {
@@ -47,8 +44,7 @@ private slots:
         int place = 0;
         auto row = [&place](const QString& name, const QString& kind, QRect geometry, const QString& caption,
                             const QString& next, int font_pixels) {
-            QTest::newRow(qPrintable(name)) << name << kind << geometry << caption << next << font_pixels
-                                            << place++;
+            QTest::newRow(qPrintable(name)) << name << kind << geometry << caption << next << font_pixels << place++;
         };
         row("Label2", label, {248, -3, 31, 13}, "Annee", none, 11);
         row("Label1", label, {24, 32, 12, 13}, "1 :", none, 11);
@@ -116,8 +112,10 @@ private slots:
             // Labels are exactly as wide as their captions in the layout's font; a button
             // leaves room for its frame.
             const int room = kind == label_kind ? geometry.width() : geometry.width() - 4;
-            QVERIFY2(QFontMetrics(font).horizontalAdvance(caption) <= room,
-                     qPrintable(QString("%1 needs %2 pixels").arg(caption).arg(QFontMetrics(font).horizontalAdvance(caption))));
+            QVERIFY2(
+                QFontMetrics(font).horizontalAdvance(caption) <= room,
+                qPrintable(
+                    QString("%1 needs %2 pixels").arg(caption).arg(QFontMetrics(font).horizontalAdvance(caption))));
             QVERIFY(QFontMetrics(font).height() <= geometry.height());
         }
 
@@ -164,7 +162,8 @@ private slots:
         QTextCursor end(text_panel->document());
         end.movePosition(QTextCursor::End);
         QVERIFY2(text_panel->cursorRect(end).bottom() < text_panel->viewport()->height(),
-                 qPrintable(QString("last line ends at %1 of %2").arg(text_panel->cursorRect(end).bottom())
+                 qPrintable(QString("last line ends at %1 of %2")
+                                .arg(text_panel->cursorRect(end).bottom())
                                 .arg(text_panel->viewport()->height())));
     }
 

@@ -60,7 +60,8 @@ int longest_bar(const QStringList& lines)
 {
     qsizetype longest = 0;
     for (const QString& line : lines)
-        longest = std::max(longest, line.count(sector_chart::positive_bar_glyph) + line.count(sector_chart::negative_bar_glyph));
+        longest = std::max(longest,
+                           line.count(sector_chart::positive_bar_glyph) + line.count(sector_chart::negative_bar_glyph));
     return static_cast<int>(longest);
 }
 
@@ -158,22 +159,21 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     std::string second_file;
     QWindow* transient_parent = nullptr;
     QCOMPARE(program.repartitions().window(), nullptr);
-    ModalWindowCloser closer(
-        [&](QWidget& shown) {
-            TForm2& Form2 = *program.repartitions().window();
-            QCOMPARE(&shown, static_cast<QWidget*>(&Form2));
-            transient_parent = Form2.windowHandle()->transientParent();
-            ++displays;
-            if (displays == 1) {
-                click(*Form2.Visualisation);
-                first_chart = Form2.Memo1->lines();
-                return;
-            }
-            shown_at_second = Form2.Memo1->lines();
-            second_file = directory.read("transmis.txt");
+    ModalWindowCloser closer([&](QWidget& shown) {
+        TForm2& Form2 = *program.repartitions().window();
+        QCOMPARE(&shown, static_cast<QWidget*>(&Form2));
+        transient_parent = Form2.windowHandle()->transientParent();
+        ++displays;
+        if (displays == 1) {
             click(*Form2.Visualisation);
-            second_chart = Form2.Memo1->lines();
-        });
+            first_chart = Form2.Memo1->lines();
+            return;
+        }
+        shown_at_second = Form2.Memo1->lines();
+        second_file = directory.read("transmis.txt");
+        click(*Form2.Visualisation);
+        second_chart = Form2.Memo1->lines();
+    });
     press(Form1, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(displays, 1);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);

@@ -45,10 +45,7 @@ struct StandInMainWindow {
         button.setFocus();
         QObject::connect(&button, &QPushButton::clicked, [this] { ++clicks; });
     }
-    void click_button()
-    {
-        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button.geometry().center());
-    }
+    void click_button() { QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button.geometry().center()); }
     void press_space() { QTest::keyClick(window.windowHandle(), Qt::Key_Space); }
 
     QWidget window;
@@ -56,10 +53,7 @@ struct StandInMainWindow {
     int clicks = 0;
 };
 
-QImage icon_image(const QIcon& icon)
-{
-    return icon.pixmap(QSize(32, 32)).toImage();
-}
+QImage icon_image(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
 
 // The number of screen lines a panel line takes once laid out.
 int screen_lines(TextPanelWidget& panel, const QTextBlock& block)
@@ -236,18 +230,20 @@ void RepartitionsWindowTest::twoDisplaysInARowKeepThePanelText()
     TForm2 form;
     int displays = 0;
     QStringList seen_at_second;
-    ModalWindowCloser closer([&](QWidget& shown) {
-        ++displays;
-        main.click_button();
-        auto& panel = *shown.findChild<TextPanelWidget*>(QStringLiteral("Memo1"));
-        if (displays == 1) {
-            panel.setFocus();
-            panel.moveCursor(QTextCursor::End);
-            QTest::keyClicks(&panel, QStringLiteral(" ajout"));
-        } else {
-            seen_at_second = panel.lines();
-        }
-    }, &form);
+    ModalWindowCloser closer(
+        [&](QWidget& shown) {
+            ++displays;
+            main.click_button();
+            auto& panel = *shown.findChild<TextPanelWidget*>(QStringLiteral("Memo1"));
+            if (displays == 1) {
+                panel.setFocus();
+                panel.moveCursor(QTextCursor::End);
+                QTest::keyClicks(&panel, QStringLiteral(" ajout"));
+            } else {
+                seen_at_second = panel.lines();
+            }
+        },
+        &form);
     form.show_export({});
     QVERIFY(form.isHidden());
     form.show_export({});
@@ -336,37 +332,40 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
     QList<int> screen_lines_per_line, number_ends, figure_ends, bar_starts;
     int longest_bar = 0;
     int longest_screen_lines_with_two_more = 0;
-    display(form, [&](TForm2& shown) {
-        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-        lines = shown.Memo1->lines();
-        QTextBlock longest;
-        for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
-            screen_lines_per_line << screen_lines(*shown.Memo1, block);
-            if (block.blockNumber() > 0) {
-                const QString text = block.text();
-                const QTextLine line = block.layout()->lineAt(0);
-                const qsizetype figure_tab = text.indexOf(QLatin1Char('\t'), 1);
-                const qsizetype bar_tab = text.indexOf(QLatin1Char('\t'), figure_tab + 1);
-                number_ends << qRound(line.cursorToX(static_cast<int>(figure_tab)));
-                figure_ends << qRound(line.cursorToX(static_cast<int>(bar_tab < 0 ? text.size() : bar_tab)));
-                if (bar_tab >= 0)
-                    bar_starts << qRound(line.cursorToX(static_cast<int>(bar_tab + 1)));
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            lines = shown.Memo1->lines();
+            QTextBlock longest;
+            for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
+                screen_lines_per_line << screen_lines(*shown.Memo1, block);
+                if (block.blockNumber() > 0) {
+                    const QString text = block.text();
+                    const QTextLine line = block.layout()->lineAt(0);
+                    const qsizetype figure_tab = text.indexOf(QLatin1Char('\t'), 1);
+                    const qsizetype bar_tab = text.indexOf(QLatin1Char('\t'), figure_tab + 1);
+                    number_ends << qRound(line.cursorToX(static_cast<int>(figure_tab)));
+                    figure_ends << qRound(line.cursorToX(static_cast<int>(bar_tab < 0 ? text.size() : bar_tab)));
+                    if (bar_tab >= 0)
+                        bar_starts << qRound(line.cursorToX(static_cast<int>(bar_tab + 1)));
+                }
+                const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph) +
+                                                 block.text().count(sector_chart::negative_bar_glyph));
+                if (bar > longest_bar) {
+                    longest_bar = bar;
+                    longest = block;
+                }
             }
-            const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph)
-                                             + block.text().count(sector_chart::negative_bar_glyph));
-            if (bar > longest_bar) {
-                longest_bar = bar;
-                longest = block;
-            }
-        }
-        if (!longest.isValid())
-            return;
-        // The bars are as long as the panel allows: two glyphs more and the line would wrap.
-        QTextCursor cursor(longest);
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
-        longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
-    }, shown_export);
+            if (!longest.isValid())
+                return;
+            // The bars are as long as the panel allows: two glyphs more and the line would wrap.
+            QTextCursor cursor(longest);
+            cursor.movePosition(QTextCursor::EndOfBlock);
+            cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
+            longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
+        },
+        shown_export);
 
     sector_chart::Figures rounded{};
     for (std::size_t k = 0; k < rounded.size(); ++k)
@@ -406,8 +405,8 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry_data()
                                   << sector_chart::heading_line(QStringLiteral("Brasil"), ratio);
     QTest::newRow("names not filled yet") << 18 << "" << int(ratio) << sector_chart::heading_line(table_name, ratio);
     QTest::newRow("no country") << 0 << "" << int(weighted) << sector_chart::heading_line(QString(), weighted);
-    QTest::newRow("past the last country") << 51 << "" << int(weighted)
-                                           << sector_chart::heading_line(QString(), weighted);
+    QTest::newRow("past the last country")
+        << 51 << "" << int(weighted) << sector_chart::heading_line(QString(), weighted);
     QTest::newRow("negative index") << -7 << "" << int(ratio) << sector_chart::heading_line(QString(), ratio);
 }
 
@@ -425,10 +424,13 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
     state.sector_breakdown[1] = 10;
     TForm2 form;
     QStringList lines;
-    display(form, [&](TForm2& shown) {
-        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-        lines = shown.Memo1->lines();
-    }, exported_figures(state, static_cast<quorvane::breakdown_variant>(variant)));
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            lines = shown.Memo1->lines();
+        },
+        exported_figures(state, static_cast<quorvane::breakdown_variant>(variant)));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), heading);
 }
@@ -453,10 +455,13 @@ void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn()
     shown_export.figures[6] = figure;
     TForm2 form;
     QStringList lines;
-    display(form, [&](TForm2& shown) {
-        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-        lines = shown.Memo1->lines();
-    }, shown_export);
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            lines = shown.Memo1->lines();
+        },
+        shown_export);
     QCOMPARE(lines, QStringList{sector_chart::unreadable_figures_line()});
 }
 
@@ -479,27 +484,34 @@ void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew()
     QFETCH(QString, typed);
     QFETCH(bool, redrawn);
 
-    const ExportShown weighted{QStringLiteral("France"), {90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
+    const ExportShown weighted{QStringLiteral("France"),
+                               {90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
                                quorvane::breakdown_variant::weighted_breakdown};
-    const ExportShown ratio{QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                            quorvane::breakdown_variant::ratio_breakdown};
+    const ExportShown ratio{
+        QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
     QStringList left_after_first, shown_at_second, drawn_at_second;
-    display(form, [&](TForm2& shown) {
-        if (clickFirst)
+    display(
+        form,
+        [&](TForm2& shown) {
+            if (clickFirst)
+                QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            if (!typed.isEmpty()) {
+                shown.Memo1->setFocus();
+                shown.Memo1->moveCursor(QTextCursor::End);
+                QTest::keyClicks(shown.Memo1, typed);
+            }
+            left_after_first = shown.Memo1->lines();
+        },
+        weighted);
+    display(
+        form,
+        [&](TForm2& shown) {
+            shown_at_second = shown.Memo1->lines();
             QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-        if (!typed.isEmpty()) {
-            shown.Memo1->setFocus();
-            shown.Memo1->moveCursor(QTextCursor::End);
-            QTest::keyClicks(shown.Memo1, typed);
-        }
-        left_after_first = shown.Memo1->lines();
-    }, weighted);
-    display(form, [&](TForm2& shown) {
-        shown_at_second = shown.Memo1->lines();
-        QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-        drawn_at_second = shown.Memo1->lines();
-    }, ratio);
+            drawn_at_second = shown.Memo1->lines();
+        },
+        ratio);
 
     QCOMPARE(drawn_at_second.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
     if (redrawn) {

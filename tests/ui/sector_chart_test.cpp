@@ -18,8 +18,8 @@ constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 // three for a negative one.
 double miniature_width(const QString& text)
 {
-    return static_cast<double>(text.size() + text.count(sector_chart::positive_bar_glyph)
-                               + 2 * text.count(sector_chart::negative_bar_glyph));
+    return static_cast<double>(text.size() + text.count(sector_chart::positive_bar_glyph) +
+                               2 * text.count(sector_chart::negative_bar_glyph));
 }
 
 } // namespace
@@ -59,9 +59,9 @@ void SectorChartTest::barLengthIsProportionalToTheLargestMagnitude_data()
     const Figures eighths{8, 1, 3, 5, -3, 0, 0, 0, 0, 0};
     QTest::newRow("1.25 rounds down") << eighths << 2 << 10 << 1;
     QTest::newRow("3.75 rounds up") << eighths << 3 << 10 << 4;
-    QTest::newRow("half rounds away from zero") << eighths << 3 << 4 << 2;   // 1.5
-    QTest::newRow("2.5 rounds away from zero") << eighths << 4 << 4 << 3;    // 2.5
-    QTest::newRow("negative half likewise") << eighths << 5 << 4 << 2;      // -1.5
+    QTest::newRow("half rounds away from zero") << eighths << 3 << 4 << 2; // 1.5
+    QTest::newRow("2.5 rounds away from zero") << eighths << 4 << 4 << 3;  // 2.5
+    QTest::newRow("negative half likewise") << eighths << 5 << 4 << 2;     // -1.5
 
     const Figures extremes{int64_min, int64_max, std::int64_t{1} << 62, -1, 0, 0, 0, 0, 0, 0};
     QTest::newRow("most negative figure is the largest") << extremes << 1 << 40 << 40;
@@ -118,7 +118,8 @@ void SectorChartTest::sectorLinesShowNumberFigureAndBar()
 void SectorChartTest::headingNamesTheVariantAndTheCountryWhenThereIsOne()
 {
     using quorvane::breakdown_variant;
-    for (const breakdown_variant variant : {breakdown_variant::weighted_breakdown, breakdown_variant::ratio_breakdown}) {
+    for (const breakdown_variant variant :
+         {breakdown_variant::weighted_breakdown, breakdown_variant::ratio_breakdown}) {
         const QString named = sector_chart::heading_line(QStringLiteral("Nouvelle Zelande"), variant);
         const QString unnamed = sector_chart::heading_line(QString(), variant);
         QVERIFY(named.endsWith(QStringLiteral(" : Nouvelle Zelande")));
@@ -171,7 +172,8 @@ void SectorChartTest::columnsLineUpAndBarsFitTheWidth()
     QCOMPARE(columns.bar_width, barWidth);
 
     // Every bar drawn at that width ends within the available width.
-    const QStringList lines = sector_chart::chart_lines(QString(), quorvane::breakdown_variant::weighted_breakdown, figures, columns.bar_width);
+    const QStringList lines = sector_chart::chart_lines(QString(), quorvane::breakdown_variant::weighted_breakdown,
+                                                        figures, columns.bar_width);
     for (const QString& line : lines.mid(1)) {
         const QString bar = line.section(QLatin1Char('\t'), 3);
         QVERIFY(columns.bar_start + miniature_width(bar) <= available || bar.isEmpty());

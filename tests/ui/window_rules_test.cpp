@@ -47,14 +47,22 @@ private slots:
     {
         QTest::addColumn<QString>("program_path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain name") << "/usr/games/quorvane" << "quorvane";
-        QTest::newRow("capitals after the first") << "/opt/QUORVANE.EXE" << "Quorvane";
-        QTest::newRow("cut before the first full stop") << "/tmp/Quorvane.1.0.exe" << "Quorvane";
-        QTest::newRow("full stop in the folder only") << "/home/jo/jeux.v2/QuorVane" << "Quorvane";
-        QTest::newRow("first character kept as it is") << "/x/économie" << "économie";
-        QTest::newRow("accented capitals lowered") << "/x/ÉCONOMIE" << "Économie";
-        QTest::newRow("single character") << "/x/Q" << "Q";
-        QTest::newRow("name starting with a full stop") << "/x/.quorvane" << "";
+        QTest::newRow("plain name") << "/usr/games/quorvane"
+                                    << "quorvane";
+        QTest::newRow("capitals after the first") << "/opt/QUORVANE.EXE"
+                                                  << "Quorvane";
+        QTest::newRow("cut before the first full stop") << "/tmp/Quorvane.1.0.exe"
+                                                        << "Quorvane";
+        QTest::newRow("full stop in the folder only") << "/home/jo/jeux.v2/QuorVane"
+                                                      << "Quorvane";
+        QTest::newRow("first character kept as it is") << "/x/économie"
+                                                       << "économie";
+        QTest::newRow("accented capitals lowered") << "/x/ÉCONOMIE"
+                                                   << "Économie";
+        QTest::newRow("single character") << "/x/Q"
+                                          << "Q";
+        QTest::newRow("name starting with a full stop") << "/x/.quorvane"
+                                                        << "";
     }
     void titleIsTheProgramNameCutAtItsFirstFullStop()
     {
@@ -88,8 +96,7 @@ private slots:
         // A screen left of and above the primary one: the desktop starts at (-1280, -200).
         const QList<QRect> left_and_above{QRect(0, 0, 1024, 768), QRect(-1280, -200, 1280, 1024)};
         // -1280 + 2304 / 2 - 487 / 2 = -371; -200 + 1024 / 2 - 309 / 2 = 158.
-        QTest::newRow("screen left of and above the primary") << left_and_above << QSize(487, 309)
-                                                              << QPoint(-371, 158);
+        QTest::newRow("screen left of and above the primary") << left_and_above << QSize(487, 309) << QPoint(-371, 158);
         // Larger than the desktop: moved in to its left and top edges.
         QTest::newRow("larger than the desktop") << left_and_above << QSize(3000, 1500) << QPoint(-1280, -200);
         QTest::newRow("wider only") << side_by_side << QSize(4000, 300) << QPoint(0, 390);
@@ -116,15 +123,24 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("ends in a letter") << "Impossible de trouver le fichier spécifié"
                                           << "Impossible de trouver le fichier spécifié.";
-        QTest::newRow("ends in a digit") << "Erreur E/S 5" << "Erreur E/S 5.";
-        QTest::newRow("ends in a slash, just above the full stop") << "a/" << "a/.";
-        QTest::newRow("ends in a full stop") << "Déjà fini." << "Déjà fini.";
-        QTest::newRow("ends in a blank") << "Erreur " << "Erreur ";
-        QTest::newRow("ends in a closing parenthesis") << "Erreur (5)" << "Erreur (5)";
-        QTest::newRow("ends in an exclamation mark") << "Erreur !" << "Erreur !";
-        QTest::newRow("ends in a hyphen") << "Erreur -" << "Erreur -";
-        QTest::newRow("ends in an accented letter") << "Opération refusée" << "Opération refusée.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("ends in a digit") << "Erreur E/S 5"
+                                         << "Erreur E/S 5.";
+        QTest::newRow("ends in a slash, just above the full stop") << "a/"
+                                                                   << "a/.";
+        QTest::newRow("ends in a full stop") << "Déjà fini."
+                                             << "Déjà fini.";
+        QTest::newRow("ends in a blank") << "Erreur "
+                                         << "Erreur ";
+        QTest::newRow("ends in a closing parenthesis") << "Erreur (5)"
+                                                       << "Erreur (5)";
+        QTest::newRow("ends in an exclamation mark") << "Erreur !"
+                                                     << "Erreur !";
+        QTest::newRow("ends in a hyphen") << "Erreur -"
+                                          << "Erreur -";
+        QTest::newRow("ends in an accented letter") << "Opération refusée"
+                                                    << "Opération refusée.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopClosesMessagesThatNeedOne()
     {
@@ -156,8 +172,8 @@ private slots:
         for (qsizetype i = 0; i < captions.size(); ++i) {
             QCOMPARE(without_marks(marked[i]), captions[i]);
             const QChar letter = access_letter(marked[i]);
-            const bool has_letters = std::any_of(captions[i].begin(), captions[i].end(),
-                                                 [](QChar c) { return c.isLetterOrNumber(); });
+            const bool has_letters =
+                std::any_of(captions[i].begin(), captions[i].end(), [](QChar c) { return c.isLetterOrNumber(); });
             QCOMPARE(!letter.isNull(), has_letters);
             if (!letter.isNull()) {
                 QVERIFY(letter.isLetterOrNumber());
@@ -169,14 +185,10 @@ private slots:
 
     void accessLetterGoesToTheFirstFreeLetter()
     {
-        QCOMPARE(with_access_letters({"Ghana", "Egypte", "Ethiopie"}),
-                 (QStringList{"&Ghana", "&Egypte", "E&thiopie"}));
+        QCOMPARE(with_access_letters({"Ghana", "Egypte", "Ethiopie"}), (QStringList{"&Ghana", "&Egypte", "E&thiopie"}));
     }
 
-    void ampersandInACaptionStaysText()
-    {
-        QCOMPARE(with_access_letters({"R&D", "&"}), (QStringList{"&R&&D", "&&"}));
-    }
+    void ampersandInACaptionStaysText() { QCOMPARE(with_access_letters({"R&D", "&"}), (QStringList{"&R&&D", "&&"})); }
 };
 
 QTEST_MAIN(WindowRulesTest)
