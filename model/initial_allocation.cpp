@@ -56,10 +56,6 @@ struct Country {
         }
     }
 
-    // floor, but no more than the largest 32-bit integer: a combined holding plus invest up to
-    // it neither wraps nor passes the capacity.
-    std::int64_t far_limit() const { return std::min(floor, int32_max); }
-
     // The rounding, ties to even, of capacity - other; only asked where capacity - other is
     // below 2^33.
     std::int64_t rounded_room(std::int32_t other) const
@@ -96,9 +92,16 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     // Everything the cycle touches lives in locals indexed from 0, so that it stays in
     // registers and the first cache level; the holdings go back to the state at the end.
     std::array<Country, countries> country{};
-    std::array<std::int64_t, countries> far_limit{};
     Row h1{};
     Row h2{};
+    // Landings each country can still take as a plain step of invest before the full rules
+    // must look at it again, and what such a landing adds: counted down rather than tested
+    // against the capacity, so that a landing costs no compare that waits on the holdings.
+    Row plain_left{};
+    Row plain_adds{};
+    // Where the search for each drawn country stops: kept up to date as countries lose room,
+    // so that a draw finds its country with one load instead of a walk or a rotation.
+    std::array<std::uint8_t, countries> landing{};
     std::uint64_t room = 0;  // countries with room, bit c for country c + 1
     std::uint64_t live = 0;  // countries with room where some player's step would change a holding
     std::uint32_t total = 0; // the sum of all holdings, modulo 2^32
@@ -111,6 +114,30 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         const std::int32_t topped = wrapped(at.rounded_room(other));
         return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
     };
+    // What is left of c's plain span: a live country takes a landing as a plain step of invest,
+    // and stays live and with room, while its combined holding after the landing stays below
+    // its floor and within 32 bits. Each such landing takes invest off; one that would leave
+    // less than 0 goes to the full rules. The span may fall short, never over. A country that
+    // is not live takes nothing off and adds nothing.
+    auto count_plain = [&](int c) {
+        if (((live >> c) & 1) == 0) {
+            plain_adds[c] = 0;
+            plain_left[c] = 0;
+            return;
+        }
+        plain_adds[c] = invest;
+        const std::int64_t combined = wrapped(std::int64_t{h1[c]} + h2[c]);
+        const std::int64_t left = std::min(country[c].floor - 1, int32_max) - combined;
+        plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
+    };
+    // Points the draws that stopped at c, which has lost room, to the next country with room.
+    auto lose_room = [&](int c) {
+        if (room == 0)
+            return;
+        const std::uint8_t next = landing[c + 1 == countries ? 0 : c + 1];
+        for (int d = c; landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+            landing[d] = next;
+    };
     // Without branches: a country's last steps come at random among the others.
     auto refresh = [&](int c) {
         const std::int32_t a = h1[c];
@@ -122,46 +149,48 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         room = (room & ~bit) | (bit & (0 - has_room));
         live = (live & ~bit) | (bit & (0 - (has_room & changes)));
     };
-    // One player's step: draw a country, move on to the first with room, grow the holding there.
-    auto step = [&](Row& mine, const Row& other) {
-        const int drawn = draws.draw_country() - 1;
-        if (room == 0) {
-            mouse = drawn;
-            return false; // the search would go round the 50 countries for ever
-        }
-        // The countries with room rotated so that the drawn one is bit 0 and country 1 follows
-        // country 50: the first set bit is where the search stops, found without walking.
-        const std::uint64_t from_drawn = (room >> drawn) | (room << (countries - drawn));
-        const int reached = drawn + std::countr_zero(from_drawn);
-        const int c = reached >= countries ? reached - countries : reached;
-        mouse = c;
+    // A landing the counts did not cover, under the full rules; then the counts again.
+    auto full_step = [&](Row& mine, const Row& other, int c) {
         const std::int32_t before = mine[c];
-        const std::int64_t next_combined = std::int64_t{wrapped(std::int64_t{before} + invest + other[c])} + invest;
-        // Late in the allocation most landings are on countries that keep room but are topped
-        // up for both players: they take the step and change nothing. Far from capacity a step
-        // grows the holding and leaves the country with room and live, so its bits stand. The
-        // two kinds alternate at random, so both go through the same arithmetic: only a live
-        // country near its capacity, rare, branches off to the full rules.
-        const std::uint64_t is_live = (live >> c) & 1;
-        const auto near = static_cast<std::uint64_t>(far_limit[c] - next_combined) >> 63;
-        if ((is_live & near) != 0) [[unlikely]] {
-            const std::int32_t after = stepped(before, other[c], country[c]);
-            mine[c] = after;
-            total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
-            refresh(c);
-            return true;
+        const std::int32_t after = stepped(before, other[c], country[c]);
+        mine[c] = after;
+        total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
+        const std::uint64_t had_room = room;
+        refresh(c);
+        if (room != had_room)
+            lose_room(c);
+        count_plain(c);
+    };
+    // One player's step: draw a country, go to where its search stops, grow the holding there.
+    // Only a landing past its country's count, rare, branches off.
+    auto step = [&](Row& mine, const Row& other) {
+        const int c = landing[draws.draw_country() - 1];
+        mouse = c;
+        const std::int32_t added = plain_adds[c];
+        if ((plain_left[c] -= added) < 0) [[unlikely]] {
+            full_step(mine, other, c);
+            return;
         }
-        const std::uint32_t added = static_cast<std::uint32_t>(invest) & static_cast<std::uint32_t>(0 - is_live);
-        mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(before) + added);
-        total += added;
-        return true;
+        mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
+        total += static_cast<std::uint32_t>(added);
     };
     auto allocate = [&] {
         if (static_cast<std::int32_t>(total) < target && live == 0)
             return AllocationEnd::nothing_can_change;
+        // With no room the search would go round the 50 countries for ever. Room is only lost
+        // in a full step; after player 2's, no room means nothing is live, which the tests at
+        // the end of the cycle see.
+        if (room == 0) {
+            mouse = draws.draw_country() - 1;
+            return AllocationEnd::no_room_left;
+        }
         for (std::int64_t cycle = 1;; ++cycle) {
-            if (!step(h1, h2) || !step(h2, h1))
+            step(h1, h2);
+            if (room == 0) [[unlikely]] {
+                mouse = draws.draw_country() - 1;
                 return AllocationEnd::no_room_left;
+            }
+            step(h2, h1);
             if (static_cast<std::int32_t>(total) >= target)
                 return AllocationEnd::target_reached;
             // The test can only hold later if some holding can still change.
@@ -174,12 +203,21 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
 
     for (int c = 0; c < countries; ++c) {
         country[c] = Country(state.country_capacity[c + 1]);
-        far_limit[c] = country[c].far_limit();
         h1[c] = state.country_estimated[1][c + 1];
         h2[c] = state.country_estimated[2][c + 1];
         total += static_cast<std::uint32_t>(h1[c]) + static_cast<std::uint32_t>(h2[c]);
         refresh(c);
     }
+    int next_with_room = 0;
+    for (int d = 2 * countries - 1; d >= 0; --d) {
+        const int c = d % countries;
+        if (((room >> c) & 1) != 0)
+            next_with_room = c;
+        if (d < countries)
+            landing[d] = static_cast<std::uint8_t>(next_with_room);
+    }
+    for (int c = 0; c < countries; ++c)
+        count_plain(c);
     const AllocationEnd end = allocate();
     for (int c = 0; c < countries; ++c) {
         state.country_estimated[1][c + 1] = h1[c];
