@@ -64,7 +64,7 @@ endfunction()
 # newest_release_date.
 function(read_news news_file version package maintainer)
   file(STRINGS "${news_file}" news_lines ENCODING UTF-8)
-  set(releases "")   # version|date pairs, in order
+  set(releases "")   # the versions of the entries read so far, newest first
   set(xml "")
   set(changelog "")
   set(entry_open FALSE)

@@ -11,6 +11,7 @@
 // taken by nearest neighbour, the pixel at the centre of each 2 by 2 block (16, 22, 24). An
 // uneven enlargement such as 1.5 times would draw the icon's one-pixel outlines one or two
 // pixels wide in turn.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QColor>
@@ -97,11 +98,11 @@ bool write_file(const char* program, const QString& path, const QByteArray& byte
 
 bool write_png(const char* program, const QString& path, const QImage& image)
 {
-    if (!QDir().mkpath(QFileInfo(path).path()))
-        return fail(program, QStringLiteral("cannot make the folder of %1").arg(path));
-    if (!image.save(path, "PNG"))
-        return fail(program, QStringLiteral("cannot write %1").arg(path));
-    return true;
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return fail(program, QStringLiteral("cannot encode %1").arg(path));
+    return write_file(program, path, png);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice, as an optimised build (with the benchmarks, so that they keep
 # building) and under AddressSanitizer with UndefinedBehaviorSanitizer; run as root, it also runs
-# the model tests as an unprivileged user. Then it fuzzes a new game for a bounded time, runs
-# clang-tidy on the game's code and checks that the code keeps its format.
+# the model tests as an unprivileged user. Then it runs the two fuzz targets for a bounded time,
+# runs clang-tidy on the game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian package of a build with CPack, and checks that it holds the same files as
 # `cmake --install`, declares what a games package must, carries the licence as its copyright
-# file and passes lintian without an error.
+# file, names the sample data where the package puts it, and passes lintian without an error or
+# a warning.
 # Usage: debian_package_test.sh BUILD_DIR SOURCE_DIR VERSION
 # Exit 77 means skipped (a Debian tool is not installed).
 set -euo pipefail
@@ -49,10 +50,12 @@ done
 dpkg-deb -x "$package" "$scratch/unpacked"
 cmp -s "$scratch/unpacked/usr/share/doc/quorvane/copyright" "$source_dir/LICENSE" \
     || fail "the package's copyright file is not LICENSE"
+zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/quorvane/countries.txt"' \
+    || fail "the package's manual page does not name /usr/share/quorvane/countries.txt"
 
 status=0
-lintian --fail-on error --tag-display-limit 0 --display-level '>=warning' "$package" >"$scratch/lintian.log" 2>&1 \
+lintian --fail-on error,warning --tag-display-limit 0 --display-level '>=warning' "$package" >"$scratch/lintian.log" 2>&1 \
     || status=$?
 grep -v '^running with root privileges' "$scratch/lintian.log" || true
-[ "$status" -eq 0 ] || fail "lintian found errors (status $status)"
-echo "ok: $(basename "$package"), lintian without error"
+[ "$status" -eq 0 ] || fail "lintian found errors or warnings (status $status)"
+echo "ok: $(basename "$package"), lintian without error or warning"

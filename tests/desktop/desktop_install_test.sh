@@ -104,8 +104,13 @@ layout)
     for section in NAME SYNOPSIS DESCRIPTION CONTROLS SHORTCUTS FILES; do
         grep -qx "\.SH $section" <<<"$man_page" || fail "the manual page has no $section"
     done
-    grep -qF '/share/quorvane/countries.txt"' <<<"$man_page" \
-        || fail "the manual page does not name the sample data"
+    # The prefix as roff writes it: backslashes, double quotes and hyphens escaped.
+    sample_roff="$prefix/share/quorvane/countries.txt"
+    sample_roff=${sample_roff//\\/\\e}
+    sample_roff=${sample_roff//\"/\\(dq}
+    sample_roff=${sample_roff//-/\\-}
+    grep -qF ".I \"$sample_roff\"" <<<"$man_page" \
+        || fail "the manual page does not name the sample data where it is installed"
     [ "$(zcat "$prefix/share/man/man6/quorvane-launch.6.gz")" = '.so man6/quorvane.6' ] \
         || fail "quorvane-launch(6) does not lead to quorvane(6)"
     ;;

@@ -1,0 +1,30 @@
+# SPDX-License-Identifier: MIT
+# Run by `cmake --install`: writes quorvane(6) naming the sample data under the prefix actually
+# installed to (a package build installs to its own prefix), and installs it compressed.
+
+if(IS_ABSOLUTE "${QUORVANE_DATADIR}")
+  set(QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_DATADIR}/quorvane/countries.txt")
+else()
+  set(QUORVANE_SAMPLE_DATA_ROFF "${CMAKE_INSTALL_PREFIX}/${QUORVANE_DATADIR}/quorvane/countries.txt")
+endif()
+# Backslashes first, so that the escapes added next are not escaped again.
+string(REPLACE "\\" "\\e" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
+string(REPLACE "\"" "\\(dq" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
+string(REPLACE "-" "\\-" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
+
+string(MD5 prefix_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(staged "${QUORVANE_MANUAL_STAGING}/${prefix_key}")
+configure_file("${QUORVANE_MANUAL_TEMPLATE}" "${staged}/quorvane.6" @ONLY)
+# -n leaves out the time stamp, so that a rebuild gives the same bytes.
+execute_process(COMMAND gzip -9nc "${staged}/quorvane.6" OUTPUT_FILE "${staged}/quorvane.6.gz"
+                RESULT_VARIABLE gzip_status)
+if(NOT gzip_status EQUAL 0)
+  message(FATAL_ERROR "Could not compress the manual page: ${gzip_status}")
+endif()
+
+if(IS_ABSOLUTE "${QUORVANE_MANDIR}")
+  set(destination "${QUORVANE_MANDIR}/man6")
+else()
+  set(destination "${CMAKE_INSTALL_PREFIX}/${QUORVANE_MANDIR}/man6")
+endif()
+file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${staged}/quorvane.6.gz")
