@@ -2,11 +2,9 @@
 # Run by `cmake --install`: writes quorvane(6) naming the sample data under the prefix actually
 # installed to (a package build installs to its own prefix), and installs it compressed.
 
-if(IS_ABSOLUTE "${QUORVANE_DATADIR}")
-  set(QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_DATADIR}/quorvane/countries.txt")
-else()
-  set(QUORVANE_SAMPLE_DATA_ROFF "${CMAKE_INSTALL_PREFIX}/${QUORVANE_DATADIR}/quorvane/countries.txt")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
+installed_path(datadir "${QUORVANE_DATADIR}")
+set(QUORVANE_SAMPLE_DATA_ROFF "${datadir}/quorvane/countries.txt")
 # Backslashes first, so that the escapes added next are not escaped again.
 string(REPLACE "\\" "\\e" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
 string(REPLACE "\"" "\\(dq" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
@@ -22,9 +20,5 @@ if(NOT gzip_status EQUAL 0)
   message(FATAL_ERROR "Could not compress the manual page: ${gzip_status}")
 endif()
 
-if(IS_ABSOLUTE "${QUORVANE_MANDIR}")
-  set(destination "${QUORVANE_MANDIR}/man6")
-else()
-  set(destination "${CMAKE_INSTALL_PREFIX}/${QUORVANE_MANDIR}/man6")
-endif()
-file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${staged}/quorvane.6.gz")
+installed_path(mandir "${QUORVANE_MANDIR}")
+file(INSTALL DESTINATION "${mandir}/man6" TYPE FILE FILES "${staged}/quorvane.6.gz")
