@@ -4,7 +4,14 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#if QUORVANE_XCB
+// Only over X11, and only with a Qt that has its X11 platform.
+#if QUORVANE_XCB && QT_CONFIG(xcb)
+#define QUORVANE_FRAME_REQUEST 1
+#else
+#define QUORVANE_FRAME_REQUEST 0
+#endif
+
+#if QUORVANE_FRAME_REQUEST
 #include <QtGui/qguiapplication_platform.h>
 // The connection Qt's X11 platform holds, spoken to directly for the one request Qt lacks.
 #include <xcb/xcb.h>
@@ -19,7 +26,7 @@
 #include <vector>
 #endif
 
-#if QUORVANE_XCB
+#if QUORVANE_FRAME_REQUEST
 namespace {
 
 // Long enough for a window manager on a loaded machine; a window manager that never answers
@@ -31,6 +38,9 @@ struct FreeReply {
 };
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+// An error is taken here rather than queued on Qt's connection, where Qt would report it:
+// a window that went away (a stale check window) is an ordinary answer, not a fault.
+using ErrorPtr = ReplyPtr<xcb_generic_error_t>;
 
 struct Atoms {
     xcb_atom_t check = XCB_ATOM_NONE;
@@ -49,8 +59,10 @@ Atoms atoms(xcb_connection_t* connection)
         cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
     xcb_atom_t found[4];
     for (int i = 0; i < 4; ++i) {
-        const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], nullptr));
-        found[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        xcb_generic_error_t* error = nullptr;
+        const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], &error));
+        const ErrorPtr failure(error);
+        found[i] = reply && !failure ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
     return {found[0], found[1], found[2], found[3]};
 }
@@ -59,9 +71,11 @@ Atoms atoms(xcb_connection_t* connection)
 std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                                     std::uint32_t longest)
 {
+    xcb_generic_error_t* error = nullptr;
     const ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, longest), nullptr));
-    if (!reply || reply->type != type || reply->format != 32)
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, longest), &error));
+    const ErrorPtr failure(error);
+    if (failure || !reply || reply->type != type || reply->format != 32)
         return {};
     const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return {items, items + xcb_get_property_value_length(reply.get()) / 4};
@@ -83,7 +97,7 @@ bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, con
 
 std::optional<QMargins> requested_frame_extents(QWidget& window)
 {
-#if QUORVANE_XCB
+#if QUORVANE_FRAME_REQUEST
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 == nullptr || x11->connection() == nullptr)
         return std::nullopt;

@@ -75,11 +75,8 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
     connect(Visualisation, &QPushButton::clicked, this, &TForm2::VisualisationClick);
 }
 
-void TForm2::show_modal()
+void TForm2::run_modal()
 {
-    if (isVisible() || !isEnabled())
-        throw quorvane::GameError(std::string(quorvane::messages::modal_window_visible));
-
     // An activation still on its way (a display right after another) leaves no active window
     // yet; the one the last display went back to is then the one to return to.
     if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this)
@@ -117,7 +114,7 @@ void TForm2::show_export(const ExportShown& shown)
     // A chart of an earlier export must never pass for this one's.
     if (!drawn_.isEmpty() && Memo1->lines() == drawn_)
         draw_chart();
-    show_modal();
+    run_modal();
 }
 
 void TForm2::VisualisationClick() { draw_chart(); }

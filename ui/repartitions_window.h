@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "modal_window.h"
 #include "repartitions_display.h"
 
 #include <QPointer>
@@ -16,17 +15,16 @@ class TextPanelWidget;
 
 // The Repartitions window, shown modally at the end of each sector breakdown export. Given the
 // main window as `owner`, it belongs to it for the window manager, which keeps it above it.
-class TForm2 final : public QWidget, public quorvane::ModalWindow, public RepartitionsDisplay {
+class TForm2 final : public QWidget, public RepartitionsDisplay {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* owner = nullptr);
 
-    // Shows the window and returns once the user has closed it; raises GameError with
-    // "Impossible de rendre modale une fenêtre visible" when it is already visible.
-    void show_modal() override;
     // Takes the export just made as what "Visualisation" draws, redraws a chart that
-    // "Visualisation" left in the panel for it, and shows the window modally. Text the user
-    // typed, or the panel's name, stays.
+    // "Visualisation" left in the panel for it, and shows the window modally, returning once the
+    // user has closed it. Text the user typed, or the panel's name, stays. Raises GameError with
+    // "Impossible de rendre modale une fenêtre visible" when the window is already visible or
+    // takes no input.
     void show_export(const ExportShown& shown) override;
 
     // Hiding the window, as closing it does, ends a modal display.
@@ -39,6 +37,8 @@ public slots:
     void VisualisationClick();
 
 private:
+    // Shows the window and returns once the user has closed it.
+    void run_modal();
     void draw_chart();
     // How wide a line of Memo1 may be, in pixels, without wrapping.
     double panel_line_width() const;

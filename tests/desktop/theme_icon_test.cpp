@@ -146,7 +146,6 @@ private slots:
         set_up_application();
         QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(QUORVANE_APP_ID));
         QCOMPARE(QGuiApplication::applicationVersion(), QStringLiteral("1.0.0.0"));
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Run with LANG=fr_FR.UTF-8: Qt's own texts come in French, and F1 opens the help box, which
 // Escape or its button closes without touching the game.
+#include "modal_window_closer.h"
 #include "shown_main_window.h"
 #include "text_panel_widget.h"
 
@@ -14,36 +15,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <functional>
 #include <memory>
 
 namespace {
-
-// Runs `inside` on the first modal window that opens, from its own event loop; a window that
-// never opens leaves `seen` false instead of blocking the test.
-class OnFirstWindow {
-public:
-    explicit OnFirstWindow(std::function<void(QWidget&)> inside) : inside_(std::move(inside))
-    {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* shown = QApplication::activeModalWidget();
-            if (seen || shown == nullptr || !shown->isVisible())
-                return;
-            seen = true;
-            timer_.stop();
-            inside_(*shown);
-        });
-        timer_.start();
-    }
-    bool seen = false;
-
-private:
-    std::function<void(QWidget&)> inside_;
-    QTimer timer_;
-};
 
 QStringList action_texts(const QWidget& menu)
 {
@@ -97,7 +72,7 @@ private slots:
 
         QString title, text, button;
         bool modal = false;
-        OnFirstWindow reader([&](QWidget& box) {
+        ModalWindowCloser reader([&](QWidget& box) {
             title = box.windowTitle();
             modal = box.isModal();
             if (auto* label = box.findChild<QLabel*>(QStringLiteral("HelpText")))
@@ -112,7 +87,7 @@ private slots:
                 close->click();
         });
         QTest::keyClick(form.windowHandle(), Qt::Key_F1);
-        QVERIFY(reader.seen);
+        QCOMPARE(reader.displays_closed, 1);
         QCOMPARE(title, QStringLiteral("Aide de Quorvane"));
         QVERIFY(modal);
         for (const char* expected : {"Ctrl+P", "Ctrl+R", "Commencement", "manuel pur", "Vue 1", "Je regarde un pays",

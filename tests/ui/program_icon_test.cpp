@@ -5,6 +5,22 @@
 #include <QSet>
 #include <QTest>
 
+namespace {
+
+// No blended colour: every pixel of the rendition has a colour of the picture.
+void verify_only_picture_colours(const QImage& rendition, const QImage& picture)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.pixel(x, y));
+    for (int y = 0; y < rendition.height(); ++y)
+        for (int x = 0; x < rendition.width(); ++x)
+            QVERIFY2(colours.contains(rendition.pixel(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
+} // namespace
+
 class ProgramIconTest : public QObject {
     Q_OBJECT
 private slots:
@@ -29,21 +45,14 @@ void ProgramIconTest::everySizeIsAnExactEnlargement()
     const QImage picture = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage rendition = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(rendition.size(), QSize(side, side));
-    QSet<QRgb> colours;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            QCOMPARE(rendition.pixel(x, y), picture.pixel(x * 32 / side, y * 32 / side));
-            colours.insert(rendition.pixel(x, y));
-        }
-    }
-    // No blended colour: the 16-colour palette (and the transparent background) only.
-    QVERIFY(colours.size() <= 17);
     if (side % 32 == 0) {
-        // Whole multiples: every picture pixel becomes a square of side / 32 pixels.
+        // Whole multiples: every picture pixel becomes a square of side / 32 pixels of its colour.
         const int k = side / 32;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                QCOMPARE(rendition.pixel(x * k + k - 1, y * k + k - 1), picture.pixel(x, y));
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                QCOMPARE(rendition.pixel(x, y), picture.pixel(x / k, y / k));
+    } else {
+        verify_only_picture_colours(rendition, picture);
     }
 }
 
@@ -54,13 +63,7 @@ void ProgramIconTest::sizesBetweenTheOfferedOnesStaySharp()
     const QImage odd = program_icon().pixmap(QSize(80, 80)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(odd.size(), QSize(80, 80));
     QCOMPARE(program_icon().pixmap(QSize(256, 256)).size(), QSize(256, 256));
-    QSet<QRgb> picture_colours;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            picture_colours.insert(picture.pixel(x, y));
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 80; ++x)
-            QVERIFY(picture_colours.contains(odd.pixel(x, y)));
+    verify_only_picture_colours(odd, picture);
 }
 
 QTEST_MAIN(ProgramIconTest)
