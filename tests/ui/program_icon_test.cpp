@@ -45,15 +45,11 @@ void ProgramIconTest::everySizeIsAnExactEnlargement()
     const QImage picture = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage rendition = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(rendition.size(), QSize(side, side));
-    if (side % 32 == 0) {
-        // Whole multiples: every picture pixel becomes a square of side / 32 pixels of its colour.
-        const int k = side / 32;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                QCOMPARE(rendition.pixel(x, y), picture.pixel(x / k, y / k));
-    } else {
-        verify_only_picture_colours(rendition, picture);
-    }
+    // Each pixel is the picture pixel it falls on: whole multiples make squares of side / 32
+    // pixels, other sizes repeat some rows and columns, and no colour is blended or shifted.
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            QCOMPARE(rendition.pixel(x, y), picture.pixel(x * 32 / side, y * 32 / side));
 }
 
 void ProgramIconTest::sizesBetweenTheOfferedOnesStaySharp()
