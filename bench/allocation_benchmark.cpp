@@ -16,6 +16,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvane;
@@ -79,20 +80,59 @@ void report_cycles(benchmark::State& bench, std::int64_t cycles)
     bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
 }
 
-void run_allocation(benchmark::State& bench, const std::vector<double>& capacities, int game_count)
+// A case's start, its target and its fresh-seeded games, found once: Google Benchmark calls a
+// case's function several times, and each call would otherwise run every game again.
+struct Case {
+    GameState start;
+    std::int32_t target = 0;
+    std::vector<Seeded> games;
+};
+
+Case case_of(const std::vector<double>& capacities, int game_count)
 {
-    GameState state = state_with(capacities);
-    const std::int32_t target = allocation_target(state);
-    const std::vector<Seeded> games = games_of(state, target, game_count);
+    GameState start = state_with(capacities);
+    const std::int32_t target = allocation_target(start);
+    std::vector<Seeded> games = games_of(start, target, game_count);
+    return {std::move(start), target, std::move(games)};
+}
+
+const Case& sample_games()
+{
+    static const Case sample = case_of(sample_capacities(), 4096);
+    return sample;
+}
+
+// At the model's limit: a target near 2^31 bits, all of it in the one country with room.
+const Case& limit_one_country_with_room()
+{
+    static const Case limit = case_of({2147483547.0}, 4);
+    return limit;
+}
+
+// Near the limit with only the last country left with room for most of the run, so that a
+// search walking the countries one by one would pay up to 49 steps per draw.
+const Case& limit_last_country_with_room()
+{
+    static const Case limit = [] {
+        std::vector<double> capacities(countries, 100.0);
+        capacities.back() = 2147483547.0 - 49 * 100.0;
+        return case_of(capacities, 4);
+    }();
+    return limit;
+}
+
+void run_allocation(benchmark::State& bench, const Case& c)
+{
+    GameState state = c.start;
     std::int64_t cycles = 0;
     std::size_t next = 0;
     for (auto _ : bench) {
-        const Seeded& game = games[next++ % games.size()];
+        const Seeded& game = c.games[next++ % c.games.size()];
         state.country_estimated[1].fill(0);
         state.country_estimated[2].fill(0);
         state.country_mouse = 1;
         RandomGenerator generator(game.seed);
-        run_initial_allocation(state, target, generator);
+        run_initial_allocation(state, c.target, generator);
         benchmark::DoNotOptimize(state.country_estimated);
         cycles += game.cycles;
     }
@@ -102,8 +142,7 @@ void run_allocation(benchmark::State& bench, const std::vector<double>& capaciti
 // The same games as the sample case, their cycles reduced to the two draws.
 void BM_DrawsOnly(benchmark::State& bench)
 {
-    const GameState start = state_with(sample_capacities());
-    const std::vector<Seeded> games = games_of(start, allocation_target(start), 4096);
+    const std::vector<Seeded>& games = sample_games().games;
     std::int64_t cycles = 0;
     std::size_t next = 0;
     for (auto _ : bench) {
@@ -120,18 +159,16 @@ void BM_DrawsOnly(benchmark::State& bench)
     report_cycles(bench, cycles);
 }
 
-void BM_AllocationSampleData(benchmark::State& bench) { run_allocation(bench, sample_capacities(), 4096); }
+void BM_AllocationSampleData(benchmark::State& bench) { run_allocation(bench, sample_games()); }
 
-// At the model's limit: a target near 2^31 bits, all of it in the one country with room.
-void BM_AllocationLimitOneCountryWithRoom(benchmark::State& bench) { run_allocation(bench, {2147483547.0}, 4); }
+void BM_AllocationLimitOneCountryWithRoom(benchmark::State& bench)
+{
+    run_allocation(bench, limit_one_country_with_room());
+}
 
-// Near the limit with only the last country left with room for most of the run, so that a
-// search walking the countries one by one would pay up to 49 steps per draw.
 void BM_AllocationLimitLastCountryWithRoom(benchmark::State& bench)
 {
-    std::vector<double> capacities(countries, 100.0);
-    capacities.back() = 2147483547.0 - 49 * 100.0;
-    run_allocation(bench, capacities, 4);
+    run_allocation(bench, limit_last_country_with_room());
 }
 
 // The console output, then each allocation case's time per cycle over the draws-only loop's.
@@ -140,15 +177,21 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, a case's mean stands for it; its other aggregates are no cases.
         for (const Run& run : runs) {
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if (run.run_type == Run::RT_Aggregate && !mean)
+                continue;
             const auto cycles = run.counters.find("cycles");
             if (cycles != run.counters.end() && cycles->second.value > 0)
-                rates_[run.benchmark_name()] = cycles->second.value;
+                (mean ? means_ : rates_)[run.run_name.str()] = cycles->second.value;
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
+        for (const auto& [name, rate] : means_)
+            rates_[name] = rate;
         const auto draws = rates_.find("BM_DrawsOnly");
         if (draws == rates_.end())
             return;
@@ -160,6 +203,7 @@ public:
 
 private:
     std::map<std::string, double> rates_;
+    std::map<std::string, double> means_;
 };
 
 } // namespace

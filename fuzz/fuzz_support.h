@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -71,7 +70,9 @@ inline constexpr std::string_view new_game_failures[] = {
     quorvane::messages::fp_invalid_operation, quorvane::messages::capacities_beyond_limits};
 
 // Holdings never negative, no country above its rounded capacity or above 0 where the
-// capacity is not positive; rows 3 and 4 untouched.
+// capacity is not positive; rows 3 and 4 untouched. Never negative only because the fuzzers'
+// cycle bound stops the allocation within 256 cycles: unbounded, a total that wraps past the
+// 32-bit limit goes on and holdings can wrap negative.
 inline void check_holdings(const quorvane::GameState& s)
 {
     for (int i = 1; i <= quorvane::countries; ++i) {

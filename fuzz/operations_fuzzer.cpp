@@ -3,13 +3,13 @@
 // every operation must run to its end or fail with one of the messages it can give, and the
 // game's state must stay sound after each.
 #include "allocation_probe.h"
+#include "count_only_window.h"
 #include "extended_math.h"
+#include "fake_panels.h"
 #include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
 #include "messages.h"
-#include "modal_window.h"
-#include "text_panel.h"
 
 #include <cstdint>
 #include <span>
@@ -19,19 +19,6 @@
 using namespace quorvane;
 
 namespace {
-
-class Panel final : public TextPanel {
-public:
-    void clear() override { lines.clear(); }
-    void append_line(std::string_view line) override { lines.emplace_back(line); }
-    std::vector<std::string> lines;
-};
-
-class CountingWindow final : public ModalWindow {
-public:
-    void show_modal() override { ++shown; }
-    int shown = 0;
-};
 
 enum class Operation : std::uint8_t {
     new_game,
@@ -69,14 +56,14 @@ bool is_breakdown_file(std::string_view bytes)
 }
 
 struct Fixture {
-    Panel memo1, memo2, memo5, memo6, memo7;
-    CountingWindow repartitions;
+    FakePanels panels;
+    CountOnlyWindow repartitions;
     MemoryFiles files;
     Game game;
 
     explicit Fixture(std::uint32_t seed) : game([seed] { return seed; })
     {
-        game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
+        game.attach_panels(panels.panels());
         game.attach_files(files);
     }
 };
@@ -198,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What each operation shows.
         switch (op) {
         case Operation::new_game:
-            if (s.year != starting_year || f.memo6.lines != std::vector<std::string>{"2000"})
+            if (s.year != starting_year || f.panels.Memo6.lines() != Lines{"2000"})
                 fuzz::broken("new game year");
             if (failure.empty() && !is_country_index(s.country_mouse))
                 fuzz::broken("new game left no country");
@@ -206,19 +193,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Operation::manual_only:
         case Operation::manual_and_automaton:
         case Operation::automaton_only:
-            if (s.year != year_before + 1 || f.memo6.lines != std::vector<std::string>{integer_text(s.year)} ||
-                f.memo1.lines.size() != 3 || f.memo2.lines.size() != 3 ||
-                f.memo1.lines[1] != integer_text(round_to_int64(s.world_output_1)) + " bits CA")
+            if (s.year != year_before + 1 || f.panels.Memo6.lines() != Lines{integer_text(s.year)} ||
+                f.panels.Memo1.lines().size() != 3 || f.panels.Memo2.lines().size() != 3 ||
+                f.panels.Memo1.lines()[1] != integer_text(round_to_int64(s.world_output_1)) + " bits CA")
                 fuzz::broken("yearly turn panels");
             break;
         case Operation::view_1:
         case Operation::view_2:
-            if (f.memo7.lines.size() != 2)
+            if (f.panels.Memo7.lines().size() != 2)
                 fuzz::broken("holdings view lines");
             break;
         case Operation::country_view:
-            if (f.memo5.lines.size() != (failure.empty() && is_country_index(mouse_before) ? 4u : 2u) ||
-                f.memo5.lines[0] != "Pays pris en compte :")
+            if (f.panels.Memo5.lines().size() != (failure.empty() && is_country_index(mouse_before) ? 4u : 2u) ||
+                f.panels.Memo5.lines()[0] != "Pays pris en compte :")
                 fuzz::broken("country view lines");
             break;
         case Operation::weighted_export:

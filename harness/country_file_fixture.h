@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "game_state.h"
-
 #include <array>
 #include <cstdio>
 #include <string>
@@ -26,8 +24,8 @@ inline std::string country_file(const std::vector<std::array<double, 12>>& recor
     return text;
 }
 
-// A record whose capacity is exactly `capacity` tenths of sector figure 1 times figure 1:
-// 100 × figure 1 × sector 1 × 0.001.
+// A record whose capacity comes from `figure1` and `sector1` alone, all other figures 0:
+// 100 × figure1 × sector1 × 0.001, a tenth of their product.
 inline std::array<double, 12> record_with_capacity_figure(double figure1, double sector1)
 {
     return {figure1, 0, sector1, 0, 0, 0, 0, 0, 0, 0, 0, 0};

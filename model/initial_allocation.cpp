@@ -7,8 +7,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cmath>
+#include <limits>
 
 namespace quorvane {
 
@@ -56,8 +55,8 @@ struct Country {
         }
     }
 
-    // The rounding, ties to even, of capacity - other; only asked where capacity - other is
-    // below 2^33.
+    // The rounding, ties to even, of capacity - other: worked out branch-free on every step,
+    // and taken only by a step that goes over the capacity.
     std::int64_t rounded_room(std::int32_t other) const
     {
         const std::int64_t base = floor - other;

@@ -64,13 +64,13 @@ std::string load_failure(GameState& s)
     return "";
 }
 
-class CountryDataFile : public ::testing::Test {
+class CountryFileLoad : public ::testing::Test {
 protected:
     TemporaryFolder dir{"quorvane-test", TemporaryFolder::Current::yes};
     GameState state = marked_state();
 };
 
-TEST_F(CountryDataFile, readsFiftyRecordsInOrderWithLfOrCrLf)
+TEST_F(CountryFileLoad, readsFiftyRecordsInOrderWithLfOrCrLf)
 {
     for (const char* eol : {"\n", "\r\n"}) {
         dir.write("countries.txt", numbered_file(eol));
@@ -79,7 +79,7 @@ TEST_F(CountryDataFile, readsFiftyRecordsInOrderWithLfOrCrLf)
     }
 }
 
-TEST_F(CountryDataFile, shortFilesReadMissingFiguresAsZero)
+TEST_F(CountryFileLoad, shortFilesReadMissingFiguresAsZero)
 {
     std::string forty_nine;
     for (int i = 1; i <= 49; ++i)
@@ -97,7 +97,7 @@ TEST_F(CountryDataFile, shortFilesReadMissingFiguresAsZero)
             EXPECT_EQ(figure, 0.0);
 }
 
-TEST_F(CountryDataFile, numbersMaySpreadOverLinesAndTailsAreIgnored)
+TEST_F(CountryFileLoad, numbersMaySpreadOverLinesAndTailsAreIgnored)
 {
     std::string text;
     for (int i = 1; i <= countries; ++i) {
@@ -116,7 +116,7 @@ TEST_F(CountryDataFile, numbersMaySpreadOverLinesAndTailsAreIgnored)
     expect_numbered(state, 1, 50);
 }
 
-TEST_F(CountryDataFile, crOnlyLineEndsMakeOneNameLineThatSwallowsTheFile)
+TEST_F(CountryFileLoad, crOnlyLineEndsMakeOneNameLineThatSwallowsTheFile)
 {
     dir.write("countries.txt", numbered_file("\r"));
     load_country_data(state);
@@ -125,7 +125,7 @@ TEST_F(CountryDataFile, crOnlyLineEndsMakeOneNameLineThatSwallowsTheFile)
             EXPECT_EQ(figure, 0.0);
 }
 
-TEST_F(CountryDataFile, endOfDataMarkEndsTheRecordsNumbersThenReadingGoesOn)
+TEST_F(CountryFileLoad, endOfDataMarkEndsTheRecordsNumbersThenReadingGoesOn)
 {
     // Record 1 stops after three numbers; the mark is stepped over and "Pays 2" follows it.
     std::string text = "Pays 1\n101 102 103\x1A"
@@ -141,7 +141,7 @@ TEST_F(CountryDataFile, endOfDataMarkEndsTheRecordsNumbersThenReadingGoesOn)
     expect_numbered(state, 2, 50);
 }
 
-TEST_F(CountryDataFile, endOfDataMarkInANameLineEndsIt)
+TEST_F(CountryFileLoad, endOfDataMarkInANameLineEndsIt)
 {
     std::string text = "Pa\x1Ays 1 is not read as numbers\n";
     // The name line ends right after the mark, so the rest of that line is the first number.
@@ -149,7 +149,7 @@ TEST_F(CountryDataFile, endOfDataMarkInANameLineEndsIt)
     EXPECT_EQ(load_failure(state), messages::invalid_numeric_input);
 }
 
-TEST_F(CountryDataFile, aSeventyDigitTokenIsTwoNumbers)
+TEST_F(CountryFileLoad, aSeventyDigitTokenIsTwoNumbers)
 {
     const std::string sixty_four(64, '1');
     std::string text = "Pays 1\n" + sixty_four + "222222 3 4 5 6 7 8 9 10 11 12\n";
@@ -161,14 +161,14 @@ TEST_F(CountryDataFile, aSeventyDigitTokenIsTwoNumbers)
     EXPECT_EQ(state.countries_datas[1][12], 12);
 }
 
-TEST_F(CountryDataFile, aByteOrderMarkFallsInTheFirstNameLine)
+TEST_F(CountryFileLoad, aByteOrderMarkFallsInTheFirstNameLine)
 {
     dir.write("countries.txt", "\xEF\xBB\xBF" + numbered_file());
     load_country_data(state);
     expect_numbered(state, 1, 50);
 }
 
-TEST_F(CountryDataFile, aVeryLongNameLineIsReadInFixedMemory)
+TEST_F(CountryFileLoad, aVeryLongNameLineIsReadInFixedMemory)
 {
     dir.write("countries.txt", std::string(3'000'000, 'x') + "\n" + numbered_file().substr(5));
     load_country_data(state);
@@ -192,7 +192,7 @@ std::string numbered_records(int count)
 
 std::ostream& operator<<(std::ostream& out, const MalformedCase& c) { return out << c.what; }
 
-class MalformedFile : public CountryDataFile, public ::testing::WithParamInterface<MalformedCase> {};
+class MalformedFile : public CountryFileLoad, public ::testing::WithParamInterface<MalformedCase> {};
 
 TEST_P(MalformedFile, failsAndKeepsWhatCameAfterTheFailingEntry)
 {
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"noBreakSpaceJoinedToDigits", "Pays\n101 102\xA0 103\n", 1, 2}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(CountryDataFile, tooLargeANumberOverflows)
+TEST_F(CountryFileLoad, tooLargeANumberOverflows)
 {
     dir.write("countries.txt", numbered_records(1) + "Pays\n201 1e400\n");
     EXPECT_EQ(load_failure(state), messages::fp_overflow);
@@ -229,7 +229,7 @@ TEST_F(CountryDataFile, tooLargeANumberOverflows)
     EXPECT_EQ(state.countries_datas[2][3], untouched);
 }
 
-TEST_F(CountryDataFile, missingFileLeavesTheFiguresAsTheyWere)
+TEST_F(CountryFileLoad, missingFileLeavesTheFiguresAsTheyWere)
 {
     EXPECT_EQ(load_failure(state), messages::file_not_found);
     for (const auto& record : state.countries_datas)
@@ -237,13 +237,13 @@ TEST_F(CountryDataFile, missingFileLeavesTheFiguresAsTheyWere)
             EXPECT_EQ(figure, untouched);
 }
 
-TEST_F(CountryDataFile, otherSystemErrorsGiveTheirNumber)
+TEST_F(CountryFileLoad, otherSystemErrorsGiveTheirNumber)
 {
     std::filesystem::create_directory(dir.path() / "countries.txt");
     EXPECT_EQ(load_failure(state), "Erreur E/S 21"); // EISDIR, from the first read
 }
 
-TEST_F(CountryDataFile, aLaterLoadReadsTheFileAfreshFromItsBeginning)
+TEST_F(CountryFileLoad, aLaterLoadReadsTheFileAfreshFromItsBeginning)
 {
     dir.write("countries.txt", "Pays\n1 2 x\n");
     EXPECT_EQ(load_failure(state), messages::invalid_numeric_input);
@@ -252,7 +252,7 @@ TEST_F(CountryDataFile, aLaterLoadReadsTheFileAfreshFromItsBeginning)
     expect_numbered(state, 1, 50);
 }
 
-TEST_F(CountryDataFile, refusedAccessIsReported)
+TEST_F(CountryFileLoad, refusedAccessIsReported)
 {
     dir.write("countries.txt", numbered_file());
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
@@ -266,7 +266,7 @@ TEST_F(CountryDataFile, refusedAccessIsReported)
     EXPECT_EQ(result, 0);
 }
 
-TEST_F(CountryDataFile, tooManyOpenFilesIsReported)
+TEST_F(CountryFileLoad, tooManyOpenFilesIsReported)
 {
     dir.write("countries.txt", numbered_file());
     const int result = run_in_child([] {
@@ -299,7 +299,7 @@ int descriptors_open_on(const std::filesystem::path& file)
     return count;
 }
 
-TEST_F(CountryDataFile, aFifoWhoseWriterStartsAfterTheOpenIsReadToItsEnd)
+TEST_F(CountryFileLoad, aFifoWhoseWriterStartsAfterTheOpenIsReadToItsEnd)
 {
     const std::filesystem::path fifo = dir.path() / "countries.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -328,7 +328,7 @@ TEST_F(CountryDataFile, aFifoWhoseWriterStartsAfterTheOpenIsReadToItsEnd)
     expect_numbered(state, 1, 50);
 }
 
-TEST_F(CountryDataFile, aFifoWithoutAWriterReadsAsAnEmptyFile)
+TEST_F(CountryFileLoad, aFifoWithoutAWriterReadsAsAnEmptyFile)
 {
     ASSERT_EQ(::mkfifo((dir.path() / "countries.txt").c_str(), 0600), 0);
     EXPECT_EQ(load_failure(state), "");
@@ -356,7 +356,7 @@ private:
     std::string_view bytes_;
 };
 
-TEST_F(CountryDataFile, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
+TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
 {
     const std::string text = "\xEF\xBB\xBF" + numbered_file("\r\n") + "Record 51\n";
     MemorySource whole(text);

@@ -72,7 +72,7 @@ TEST_P(SelectCountry, storesAValidIndexAndNothingElse)
     EXPECT_EQ(game.state.country_mouse, c.after);
     EXPECT_EQ(game.state.year, 0);
     EXPECT_EQ(game.state.sector_breakdown[3], 12.5);
-    EXPECT_TRUE(game.state.country_names[c.after < 1 ? 1 : c.after].empty());
+    EXPECT_TRUE(game.state.country_names[c.after].empty());
     for (const auto* panel : {&panels.Memo1, &panels.Memo2, &panels.Memo5, &panels.Memo6, &panels.Memo7})
         EXPECT_EQ(panel->lines().size(), 1u);
     EXPECT_EQ(panels.Memo7.lines(), Lines{"Memo7"});

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "allocation_probe.h"
+#include "count_only_window.h"
 #include "country_file_fixture.h"
+#include "extended_math.h"
 #include "fake_panels.h"
 #include "game.h"
 #include "game_error.h"
 #include "initial_allocation.h"
 #include "messages.h"
-#include "modal_window.h"
 #include "reference_allocation.h"
 #include "temporary_folder.h"
 
@@ -586,10 +587,7 @@ TEST_F(NewGame, attachedFilesAndABoundAreWhatTheGameUses)
     EXPECT_GT(total, 0);
     EXPECT_LE(total, 10 * 2 * 100); // ten cycles of two steps
 
-    struct Window final : ModalWindow {
-        void show_modal() override { ++shown; }
-        int shown = 0;
-    } window;
+    CountOnlyWindow window;
     game.export_sector_breakdown(breakdown_variant::ratio_breakdown, window);
     EXPECT_EQ(window.shown, 1);
     EXPECT_EQ(std::count(files.breakdown.begin(), files.breakdown.end(), '\n'), 10);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "extended_math.h"
 #include "game_error.h"
 #include "game_state.h"
 #include "initial_allocation.h"

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "modal_window.h"
+
+namespace quorvane {
+
+// A modal window that only counts how often it was shown, for checks that care about no more.
+class CountOnlyWindow final : public ModalWindow {
+public:
+    void show_modal() override { ++shown; }
+    int shown = 0;
+};
+
+} // namespace quorvane
