@@ -50,8 +50,8 @@ done
 dpkg-deb -x "$package" "$scratch/unpacked"
 cmp -s "$scratch/unpacked/usr/share/doc/quorvane/copyright" "$source_dir/LICENSE" \
     || fail "the package's copyright file is not LICENSE"
-zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/quorvane/countries.txt"' \
-    || fail "the package's manual page does not name /usr/share/quorvane/countries.txt"
+zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/games/quorvane/countries.txt"' \
+    || fail "the package's manual page does not name /usr/share/games/quorvane/countries.txt"
 
 status=0
 lintian --fail-on error,warning --tag-display-limit 0 --display-level '>=warning' "$package" >"$scratch/lintian.log" 2>&1 \

@@ -80,7 +80,9 @@ layout)
     [ -x "$prefix/$bindir/quorvane" ] || fail "$bindir/quorvane is missing"
     head -c4 "$prefix/$bindir/quorvane" | grep -q ELF || fail "$bindir/quorvane is not the program"
     [ -x "$prefix/$bindir/quorvane-launch" ] || fail "$bindir/quorvane-launch is missing"
-    cmp -s "$prefix/share/quorvane/countries.txt" "$sample_data" || fail "share/quorvane/countries.txt is not the sample data"
+    cmp -s "$prefix/share/games/quorvane/countries.txt" "$sample_data" \
+        || fail "share/games/quorvane/countries.txt is not the sample data"
+    [ ! -e "$prefix/share/quorvane" ] || fail "the install wrote into share/quorvane, the default game folder's place"
     entry=$(the_entry)
     id=$(basename "$entry" .desktop)
     [ "$id" = "$app_id" ] || fail "the entry is $id.desktop, not $app_id.desktop"
@@ -105,7 +107,7 @@ layout)
         grep -qx "\.SH $section" <<<"$man_page" || fail "the manual page has no $section"
     done
     # The prefix as roff writes it: backslashes, double quotes and hyphens escaped.
-    sample_roff="$prefix/share/quorvane/countries.txt"
+    sample_roff="$prefix/share/games/quorvane/countries.txt"
     sample_roff=${sample_roff//\\/\\e}
     sample_roff=${sample_roff//\"/\\(dq}
     sample_roff=${sample_roff//-/\\-}
@@ -230,6 +232,71 @@ launcher-through-link)
     ln -s "$prefix/$bindir/quorvane-launch" "$scratch/my links/$bindir/quorvane-launch"
     run_launcher "$scratch/my links"
     expect_seeded "$home/.local/share/quorvane"
+    ;;
+launcher-refuses-sample-folder)
+    # A data home that makes the game folder the sample's own would have the game write among
+    # the installed files, which the next install or a removal rewrites.
+    install_tree
+    stand_in_game "$prefix"
+    report="$scratch/report"
+    if env HOME="$scratch" XDG_DATA_HOME="$prefix/share/games" QUORVANE_STAND_IN_REPORT="$report" \
+        "$prefix/$bindir/quorvane-launch" 2>"$scratch/stderr"; then
+        fail "the launcher played in the sample's folder"
+    fi
+    [ ! -e "$report" ] || fail "the game was started in the sample's folder"
+    grep -q 'XDG_DATA_HOME' "$scratch/stderr" || fail "the launcher did not say why: $(cat "$scratch/stderr")"
+    cmp -s "$prefix/share/games/quorvane/countries.txt" "$sample_data" || fail "the sample data was changed"
+    ;;
+reinstall-keeps-player-files)
+    # The README's own commands, run as written: an install to ~/.local, the launcher once, a
+    # game's files edited and written there, an install again, then the removal.
+    home="$scratch/home"
+    work="$scratch/work"
+    mkdir -p "$home" "$work/build"
+    ln -s "$build_dir" "$work/build/play"
+    readme_commands="$scratch/readme-commands"
+    awk '/^## Installing/ { on = 1; next } /^##/ { on = 0 } on && /^    [^ ]/ { sub(/^    /, ""); print }' \
+        "$source_dir/README.md" >"$readme_commands"
+    install_command=$(grep -m1 '^cmake --install build/play --prefix ~/.local$' "$readme_commands") \
+        || fail "the README gives no install to ~/.local"
+    mapfile -t removal < <(grep -A1 '^cp build/play/install_manifest.txt ' "$readme_commands")
+    [ "${#removal[@]}" -eq 2 ] && [[ ${removal[1]} == "xargs "* ]] || fail "the README gives no removal: ${removal[*]}"
+    as_player() { (cd "$work" && env -u XDG_DATA_HOME HOME="$home" bash -euc "$1") >>"$scratch/commands.log" 2>&1; }
+    as_player "$install_command" || { cat "$scratch/commands.log" >&2; fail "$install_command failed"; }
+    stand_in_game "$home/.local"
+    env -u XDG_DATA_HOME HOME="$home" QUORVANE_STAND_IN_REPORT="$scratch/report" "$home/.local/$bindir/quorvane-launch" \
+        || fail "the launcher failed"
+    folder="$home/.local/share/quorvane"
+    expect_seeded "$folder"
+    printf 'Afrique du Sud (mes chiffres)\r\n1 2 3 4 5 6 7 8 9 10 11 12\r\n' >>"$folder/countries.txt"
+    for figure in 1 22 333 4444 -5 0 7 8 9 10; do printf '%s\r\n' "$figure"; done >"$folder/transmis.txt"
+    cp "$folder/countries.txt" "$scratch/countries.kept"
+    cp "$folder/transmis.txt" "$scratch/transmis.kept"
+    as_player "$install_command" || { cat "$scratch/commands.log" >&2; fail "the second install failed"; }
+    cmp "$folder/countries.txt" "$scratch/countries.kept" || fail "the second install changed the player's countries.txt"
+    grep -qF "$folder/" "$build_dir/install_manifest.txt" && fail "the install lists a file of the game folder"
+    cp "$build_dir/install_manifest.txt" "$scratch/installed"
+    for command in "${removal[@]}"; do
+        as_player "$command" || { cat "$scratch/commands.log" >&2; fail "$command failed"; }
+    done
+    while IFS= read -r file; do
+        [ ! -e "$file" ] || fail "the removal left $file"
+    done <"$scratch/installed"
+    [ -s "$scratch/installed" ] || fail "the install listed no file"
+    cmp "$folder/countries.txt" "$scratch/countries.kept" || fail "the removal changed the player's countries.txt"
+    cmp "$folder/transmis.txt" "$scratch/transmis.kept" || fail "the removal changed the player's transmis.txt"
+    ;;
+build-folder-untouched)
+    # Everything in the build folder, with its inode and owner: an install run as root that made
+    # or replaced a file there would leave a root-owned file the builder cannot remove. The
+    # manifest CMake writes is rewritten in place. CTest's own logs are left out.
+    snapshot() {
+        find "$build_dir" -path "$build_dir/Testing" -prune -o -printf '%i %u:%g %y %p\n' | sort -k4
+    }
+    snapshot >"$scratch/before"
+    install_tree
+    snapshot >"$scratch/after"
+    diff "$scratch/before" "$scratch/after" >&2 || fail "the install made, replaced or changed the owner of files in the build folder"
     ;;
 launcher-unusable-data-home)
     install_tree
