@@ -99,7 +99,7 @@ layout)
     grep -q '^Comment=.' "$entry" || fail "the entry has no English comment"
     grep -q '^Comment\[fr\]=.' "$entry" || fail "the entry has no French comment"
     [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "share/metainfo/$id.metainfo.xml is missing"
-    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/LICENSE" || fail "the licence is not installed"
+    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/debian/copyright" || fail "the copyright file is not installed"
     zcat "$prefix/share/doc/quorvane/changelog.gz" | grep -q '^quorvane (' || fail "the changelog is missing"
     zcat "$prefix/share/man/man6/quorvane.6.gz" | grep -q '^\.TH QUORVANE 6' || fail "the manual page is missing"
     man_page=$(zcat "$prefix/share/man/man6/quorvane.6.gz")
@@ -128,6 +128,46 @@ metainfo-valid)
         || fail "appstreamcli refused the installed metadata"
     # The tree check also matches the metadata with its desktop entry.
     appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli refused the installed tree"
+    ;;
+metainfo-languages)
+    # Untranslated texts in English with French translations, and French as the language the
+    # game speaks; the desktop entry says the same things the same way round.
+    command -v python3 >/dev/null || exit 77
+    install_tree
+    python3 - "$prefix/share/metainfo/$app_id.metainfo.xml" "$(the_entry)" <<'CHECK' || fail "the metadata's languages are wrong"
+import sys
+import xml.etree.ElementTree as ET
+
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+root = ET.parse(sys.argv[1]).getroot()
+entry = dict(line.rstrip("\n").split("=", 1) for line in open(sys.argv[2], encoding="utf-8") if "=" in line)
+errors = []
+languages = sorted({e.get(LANG) for e in root.iter() if e.get(LANG) is not None})
+if languages != ["fr"]:
+    errors.append(f"translations into {languages}, not into French alone")
+if [lang.text for lang in root.findall("languages/lang")] != ["fr"]:
+    errors.append("<languages> does not name French alone")
+for tag, key in (("summary", "Comment"), ("name", "Name")):
+    plain = [e.text for e in root.findall(tag) if e.get(LANG) is None]
+    french = [e.text for e in root.findall(tag) if e.get(LANG) == "fr"]
+    if plain != [entry[key]]:
+        errors.append(f"the untranslated {tag} {plain} is not the entry's {key}")
+    if f"{key}[fr]" in entry and french != [entry[f"{key}[fr]"]]:
+        errors.append(f"the French {tag} {french} is not the entry's {key}[fr]")
+# Paragraphs, release items and keywords: each untranslated one has its French one, and the
+# untranslated ones are not the French ones (which all have accented letters or French words).
+for parent in root.iter():
+    for tag in ("p", "li", "keyword"):
+        plain = [c.text.strip() for c in parent.findall(tag) if c.get(LANG) is None]
+        french = [c.text.strip() for c in parent.findall(tag) if c.get(LANG) == "fr"]
+        if len(plain) != len(french):
+            errors.append(f"{len(plain)} untranslated <{tag}> but {len(french)} in French under <{parent.tag}>")
+        for text in plain:
+            if not text.isascii() or " le " in f" {text.lower()} " or " et " in f" {text.lower()} ":
+                errors.append(f"untranslated text in French: {text[:60]}")
+print("\n".join(errors), file=sys.stderr)
+sys.exit(1 if errors else 0)
+CHECK
     ;;
 metainfo-compose)
     # What a software centre lists: the catalogue composed from a staged /usr install.
