@@ -32,11 +32,16 @@ fail() {
 
 # What a clean clone holds: the committed files, with the working tree's changes and new files
 # that git does not ignore.
+# Outside a git checkout, everything but the build folders.
 copy_sources() {
     local to=$1
     mkdir -p "$to"
-    git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
-        (cd "$source_dir" && xargs -0 cp -P --parents -t "$to" 2>/dev/null || true)
+    if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+        git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+            (cd "$source_dir" && xargs -0 cp -P --parents -t "$to" 2>/dev/null || true)
+    else
+        tar -C "$source_dir" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$to" -xf -
+    fi
     [ -f "$to/debian/rules" ] || fail "could not copy the sources to $to"
 }
 
