@@ -26,7 +26,7 @@ run_suite() {
 run_suite release
 run_suite sanitizers
 
-# Two builds of the Debian package from copies of the sources in two folders (about two minutes):
+# Two builds of the Debian package from copies of the sources in two folders (two to four minutes):
 # bit-identical, with the files of the release build's install and CPack package, lintian-clean.
 echo "== Debian package: dpkg-buildpackage twice"
 bash "$top/tests/desktop/source_package_test.sh" "$top" "$top/build/release" "$jobs"
