@@ -23,10 +23,10 @@ endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
 installed_path(bindir "${QUORVANE_BINDIR}")
 desktop_exec_argument(QUORVANE_DESKTOP_EXEC "${bindir}/quorvane-launch")
-# Staged per prefix, so that installs to several prefixes at once do not mix their entries.
-string(MD5 prefix_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(staged "${QUORVANE_ENTRY_STAGING}/${prefix_key}/${QUORVANE_APP_ID}.desktop")
+make_staging_folder(staging)
+set(staged "${staging}/${QUORVANE_APP_ID}.desktop")
 configure_file("${QUORVANE_ENTRY_TEMPLATE}" "${staged}" @ONLY)
 
 installed_path(destination "${QUORVANE_APPLICATIONS_DIR}")
 file(INSTALL DESTINATION "${destination}" TYPE FILE FILES "${staged}")
+file(REMOVE_RECURSE "${staging}")

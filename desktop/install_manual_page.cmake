@@ -3,15 +3,14 @@
 # installed to (a package build installs to its own prefix), and installs it compressed.
 
 include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
-installed_path(datadir "${QUORVANE_DATADIR}")
-set(QUORVANE_SAMPLE_DATA_ROFF "${datadir}/quorvane/countries.txt")
+installed_path(sample_dir "${QUORVANE_SAMPLE_DIR}")
+set(QUORVANE_SAMPLE_DATA_ROFF "${sample_dir}/countries.txt")
 # Backslashes first, so that the escapes added next are not escaped again.
 string(REPLACE "\\" "\\e" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
 string(REPLACE "\"" "\\(dq" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
 string(REPLACE "-" "\\-" QUORVANE_SAMPLE_DATA_ROFF "${QUORVANE_SAMPLE_DATA_ROFF}")
 
-string(MD5 prefix_key "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-set(staged "${QUORVANE_MANUAL_STAGING}/${prefix_key}")
+make_staging_folder(staged)
 configure_file("${QUORVANE_MANUAL_TEMPLATE}" "${staged}/quorvane.6" @ONLY)
 # -n leaves out the time stamp, so that a rebuild gives the same bytes.
 execute_process(COMMAND gzip -9nc "${staged}/quorvane.6" OUTPUT_FILE "${staged}/quorvane.6.gz"
@@ -22,3 +21,4 @@ endif()
 
 installed_path(mandir "${QUORVANE_MANDIR}")
 file(INSTALL DESTINATION "${mandir}/man6" TYPE FILE FILES "${staged}/quorvane.6.gz")
+file(REMOVE_RECURSE "${staged}")

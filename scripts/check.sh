@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice, as an optimised build (with the benchmarks, so that they keep
-# building) and under AddressSanitizer with UndefinedBehaviorSanitizer; run as root, it also runs
+# building) and under AddressSanitizer with UndefinedBehaviorSanitizer, then builds the Debian
+# package twice with dpkg-buildpackage and compares the two; run as root, it also runs
 # the model tests as an unprivileged user. Then it runs the two fuzz targets for a bounded time,
 # runs clang-tidy on the game's code and checks that the code keeps its format.
 set -euo pipefail
@@ -24,6 +25,11 @@ run_suite() {
 
 run_suite release
 run_suite sanitizers
+
+# Two builds of the Debian package from copies of the sources in two folders (two to four minutes):
+# bit-identical, with the files of the release build's install and CPack package, lintian-clean.
+echo "== Debian package: dpkg-buildpackage twice"
+bash "$top/tests/desktop/source_package_test.sh" "$top" "$top/build/release" "$jobs"
 
 # Root may open any file, so some refusals are tested only for an ordinary account: build and
 # run the model tests once as nobody, in a copy of the sources that account owns.

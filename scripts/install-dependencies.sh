@@ -1,21 +1,90 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a set of the project's commands needs, only when some are
-# missing, so that a second run costs nothing. Usage: install-dependencies.sh play|test
+# missing, so that a second run costs nothing.
+# Usage: install-dependencies.sh play|test [--list]
+# With --list it prints the packages, one a line, and installs nothing.
+#
+# The build's own packages are read from debian/control, so that this list and the source
+# package's never drift apart:
+#   play: the Build-Depends a build without the tests needs, and the package's Recommends
+#         (Qt's Wayland platform, Qt's own translations, the window font);
+#   test: those, the Build-Depends of the tests (<!nocheck>), debhelper for the package build,
+#         and the tools of scripts/check.sh below.
 set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+control=$top/debian/control
 
-# qt6-wayland lets the game run natively in a Wayland session; qt6-translations-l10n gives Qt's own
-# texts in the desktop's language; libxcb1-dev lets the window ask for its frame before it is shown.
-play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb1-dev fonts-liberation
-               qt6-translations-l10n)
-test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
-               libglib2.0-bin dpkg-dev lintian)
+# The check's own tools: sanitizers, fuzzing, benchmarks, format and lint checks, the virtual X
+# server and window manager of the program tests, the desktop and AppStream validators, and the
+# Debian package tools.
+check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox libx11-dev
+             desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian)
+
+# The value of a field of the control file's stanza number N (1 is the source's), with its
+# continuation lines.
+control_field() {
+    local stanza=$1 field=$2
+    awk -v stanza="$stanza" -v field="$field" '
+        /^[ \t]*$/ { if (seen) { n++; seen = 0 } in_field = 0; next }
+        /^#/ { next }
+        { if (!seen) { seen = 1; if (n == 0) n = 1 } }
+        n != stanza { next }
+        /^[^ \t]/ {
+            name = substr($0, 1, index($0, ":") - 1)
+            in_field = (tolower(name) == tolower(field))
+            if (in_field) print substr($0, index($0, ":") + 1)
+            next
+        }
+        in_field { print }
+    ' "$control"
+}
+
+# Package names of a relationship field, one a line, as "name" or "name test" for those built
+# only with the tests (the <!nocheck> profile). Of alternatives, the first; versions,
+# architecture lists and qualifiers are dropped; substitution variables are skipped.
+relation_packages() {
+    { tr "\n" " "; echo; } | tr "," "\n" | while IFS= read -r relation; do
+        first=${relation%%|*}
+        test_only=
+        [[ $first == *'<!nocheck>'* ]] && test_only=' test'
+        first=$(sed -e 's/([^)]*)//g' -e 's/\[[^]]*\]//g' -e 's/<[^>]*>//g' <<<"$first")
+        name=$(tr -d ' \t' <<<"$first")
+        name=${name%%:*}
+        [ -n "$name" ] && [[ $name != '${'* ]] || continue
+        printf '%s%s\n' "$name" "$test_only"
+    done
+}
+
+[ -f "$control" ] || { echo "$0: $control is missing" >&2; exit 2; }
+build_depends=$(control_field 1 Build-Depends | relation_packages)
+recommends=$(control_field 2 Recommends | relation_packages)
+
+# debhelper-compat is the debhelper of a package build, which play does not make.
+play_packages=(build-essential)
+test_packages=(build-essential debhelper)
+while read -r name test_only; do
+    [ "$name" = debhelper-compat ] && continue
+    [ -z "$test_only" ] && play_packages+=("$name")
+    test_packages+=("$name")
+done <<<"$build_depends"
+while read -r name _; do
+    play_packages+=("$name")
+    test_packages+=("$name")
+done <<<"$recommends"
+test_packages+=("${check_tools[@]}")
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+  *) echo "usage: $0 play|test [--list]" >&2; exit 2 ;;
 esac
+# Each package once, in the order first named.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++')
+
+if [ "${2:-}" = --list ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${wanted[@]}"; do
@@ -25,11 +94,16 @@ for package in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+install_command=(apt-get install -y --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
-else
+elif command -v sudo >/dev/null; then
   as_root=(sudo)
+else
+  echo "$0: missing Debian packages, and sudo is not installed. Run as root:" >&2
+  echo "  apt-get update && ${install_command[*]}" >&2
+  exit 1
 fi
 echo "Installing: ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${install_command[@]}" -qq >/dev/null

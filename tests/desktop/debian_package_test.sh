@@ -47,11 +47,26 @@ for library in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6; do
     field Depends | grep -q "\b$library\b" || fail "the package does not depend on $library: $(field Depends)"
 done
 
+# Written once, in debian/control, for this package and the one dpkg-buildpackage makes.
+one_line() { tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+control_value() {
+    perl -MDpkg::Control::Info -e '
+        my $info = Dpkg::Control::Info->new($ARGV[0]);
+        my $value = ($info->get_packages)[0]->{$ARGV[1]} // $info->get_source->{$ARGV[1]};
+        print $value' "$source_dir/debian/control" "$1" | one_line
+}
+if perl -MDpkg::Control::Info -e 1 2>/dev/null; then
+    for name in Section Recommends Description; do
+        [ "$(field "$name" | one_line)" = "$(control_value "$name")" ] \
+            || fail "the package's $name is not debian/control's: $(field "$name")"
+    done
+fi
+
 dpkg-deb -x "$package" "$scratch/unpacked"
-cmp -s "$scratch/unpacked/usr/share/doc/quorvane/copyright" "$source_dir/LICENSE" \
-    || fail "the package's copyright file is not LICENSE"
-zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/quorvane/countries.txt"' \
-    || fail "the package's manual page does not name /usr/share/quorvane/countries.txt"
+cmp -s "$scratch/unpacked/usr/share/doc/quorvane/copyright" "$source_dir/debian/copyright" \
+    || fail "the package's copyright file is not debian/copyright"
+zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/games/quorvane/countries.txt"' \
+    || fail "the package's manual page does not name /usr/share/games/quorvane/countries.txt"
 
 status=0
 lintian --fail-on error,warning --tag-display-limit 0 --display-level '>=warning' "$package" >"$scratch/lintian.log" 2>&1 \

@@ -80,7 +80,9 @@ layout)
     [ -x "$prefix/$bindir/quorvane" ] || fail "$bindir/quorvane is missing"
     head -c4 "$prefix/$bindir/quorvane" | grep -q ELF || fail "$bindir/quorvane is not the program"
     [ -x "$prefix/$bindir/quorvane-launch" ] || fail "$bindir/quorvane-launch is missing"
-    cmp -s "$prefix/share/quorvane/countries.txt" "$sample_data" || fail "share/quorvane/countries.txt is not the sample data"
+    cmp -s "$prefix/share/games/quorvane/countries.txt" "$sample_data" \
+        || fail "share/games/quorvane/countries.txt is not the sample data"
+    [ ! -e "$prefix/share/quorvane" ] || fail "the install wrote into share/quorvane, the default game folder's place"
     entry=$(the_entry)
     id=$(basename "$entry" .desktop)
     [ "$id" = "$app_id" ] || fail "the entry is $id.desktop, not $app_id.desktop"
@@ -97,7 +99,7 @@ layout)
     grep -q '^Comment=.' "$entry" || fail "the entry has no English comment"
     grep -q '^Comment\[fr\]=.' "$entry" || fail "the entry has no French comment"
     [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "share/metainfo/$id.metainfo.xml is missing"
-    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/LICENSE" || fail "the licence is not installed"
+    cmp -s "$prefix/share/doc/quorvane/copyright" "$source_dir/debian/copyright" || fail "the copyright file is not installed"
     zcat "$prefix/share/doc/quorvane/changelog.gz" | grep -q '^quorvane (' || fail "the changelog is missing"
     zcat "$prefix/share/man/man6/quorvane.6.gz" | grep -q '^\.TH QUORVANE 6' || fail "the manual page is missing"
     man_page=$(zcat "$prefix/share/man/man6/quorvane.6.gz")
@@ -105,7 +107,7 @@ layout)
         grep -qx "\.SH $section" <<<"$man_page" || fail "the manual page has no $section"
     done
     # The prefix as roff writes it: backslashes, double quotes and hyphens escaped.
-    sample_roff="$prefix/share/quorvane/countries.txt"
+    sample_roff="$prefix/share/games/quorvane/countries.txt"
     sample_roff=${sample_roff//\\/\\e}
     sample_roff=${sample_roff//\"/\\(dq}
     sample_roff=${sample_roff//-/\\-}
@@ -126,6 +128,46 @@ metainfo-valid)
         || fail "appstreamcli refused the installed metadata"
     # The tree check also matches the metadata with its desktop entry.
     appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli refused the installed tree"
+    ;;
+metainfo-languages)
+    # Untranslated texts in English with French translations, and French as the language the
+    # game speaks; the desktop entry says the same things the same way round.
+    command -v python3 >/dev/null || exit 77
+    install_tree
+    python3 - "$prefix/share/metainfo/$app_id.metainfo.xml" "$(the_entry)" <<'CHECK' || fail "the metadata's languages are wrong"
+import sys
+import xml.etree.ElementTree as ET
+
+LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+root = ET.parse(sys.argv[1]).getroot()
+entry = dict(line.rstrip("\n").split("=", 1) for line in open(sys.argv[2], encoding="utf-8") if "=" in line)
+errors = []
+languages = sorted({e.get(LANG) for e in root.iter() if e.get(LANG) is not None})
+if languages != ["fr"]:
+    errors.append(f"translations into {languages}, not into French alone")
+if [lang.text for lang in root.findall("languages/lang")] != ["fr"]:
+    errors.append("<languages> does not name French alone")
+for tag, key in (("summary", "Comment"), ("name", "Name")):
+    plain = [e.text for e in root.findall(tag) if e.get(LANG) is None]
+    french = [e.text for e in root.findall(tag) if e.get(LANG) == "fr"]
+    if plain != [entry[key]]:
+        errors.append(f"the untranslated {tag} {plain} is not the entry's {key}")
+    if f"{key}[fr]" in entry and french != [entry[f"{key}[fr]"]]:
+        errors.append(f"the French {tag} {french} is not the entry's {key}[fr]")
+# Paragraphs, release items and keywords: each untranslated one has its French one, and the
+# untranslated ones are not the French ones (which all have accented letters or French words).
+for parent in root.iter():
+    for tag in ("p", "li", "keyword"):
+        plain = [c.text.strip() for c in parent.findall(tag) if c.get(LANG) is None]
+        french = [c.text.strip() for c in parent.findall(tag) if c.get(LANG) == "fr"]
+        if len(plain) != len(french):
+            errors.append(f"{len(plain)} untranslated <{tag}> but {len(french)} in French under <{parent.tag}>")
+        for text in plain:
+            if not text.isascii() or " le " in f" {text.lower()} " or " et " in f" {text.lower()} ":
+                errors.append(f"untranslated text in French: {text[:60]}")
+print("\n".join(errors), file=sys.stderr)
+sys.exit(1 if errors else 0)
+CHECK
     ;;
 metainfo-compose)
     # What a software centre lists: the catalogue composed from a staged /usr install.
@@ -230,6 +272,71 @@ launcher-through-link)
     ln -s "$prefix/$bindir/quorvane-launch" "$scratch/my links/$bindir/quorvane-launch"
     run_launcher "$scratch/my links"
     expect_seeded "$home/.local/share/quorvane"
+    ;;
+launcher-refuses-sample-folder)
+    # A data home that makes the game folder the sample's own would have the game write among
+    # the installed files, which the next install or a removal rewrites.
+    install_tree
+    stand_in_game "$prefix"
+    report="$scratch/report"
+    if env HOME="$scratch" XDG_DATA_HOME="$prefix/share/games" QUORVANE_STAND_IN_REPORT="$report" \
+        "$prefix/$bindir/quorvane-launch" 2>"$scratch/stderr"; then
+        fail "the launcher played in the sample's folder"
+    fi
+    [ ! -e "$report" ] || fail "the game was started in the sample's folder"
+    grep -q 'XDG_DATA_HOME' "$scratch/stderr" || fail "the launcher did not say why: $(cat "$scratch/stderr")"
+    cmp -s "$prefix/share/games/quorvane/countries.txt" "$sample_data" || fail "the sample data was changed"
+    ;;
+reinstall-keeps-player-files)
+    # The README's own commands, run as written: an install to ~/.local, the launcher once, a
+    # game's files edited and written there, an install again, then the removal.
+    home="$scratch/home"
+    work="$scratch/work"
+    mkdir -p "$home" "$work/build"
+    ln -s "$build_dir" "$work/build/play"
+    readme_commands="$scratch/readme-commands"
+    awk '/^## Installing/ { on = 1; next } /^##/ { on = 0 } on && /^    [^ ]/ { sub(/^    /, ""); print }' \
+        "$source_dir/README.md" >"$readme_commands"
+    install_command=$(grep -m1 '^cmake --install build/play --prefix ~/.local$' "$readme_commands") \
+        || fail "the README gives no install to ~/.local"
+    mapfile -t removal < <(grep -A1 '^cp build/play/install_manifest.txt ' "$readme_commands")
+    [ "${#removal[@]}" -eq 2 ] && [[ ${removal[1]} == "xargs "* ]] || fail "the README gives no removal: ${removal[*]}"
+    as_player() { (cd "$work" && env -u XDG_DATA_HOME HOME="$home" bash -euc "$1") >>"$scratch/commands.log" 2>&1; }
+    as_player "$install_command" || { cat "$scratch/commands.log" >&2; fail "$install_command failed"; }
+    stand_in_game "$home/.local"
+    env -u XDG_DATA_HOME HOME="$home" QUORVANE_STAND_IN_REPORT="$scratch/report" "$home/.local/$bindir/quorvane-launch" \
+        || fail "the launcher failed"
+    folder="$home/.local/share/quorvane"
+    expect_seeded "$folder"
+    printf 'Afrique du Sud (mes chiffres)\r\n1 2 3 4 5 6 7 8 9 10 11 12\r\n' >>"$folder/countries.txt"
+    for figure in 1 22 333 4444 -5 0 7 8 9 10; do printf '%s\r\n' "$figure"; done >"$folder/transmis.txt"
+    cp "$folder/countries.txt" "$scratch/countries.kept"
+    cp "$folder/transmis.txt" "$scratch/transmis.kept"
+    as_player "$install_command" || { cat "$scratch/commands.log" >&2; fail "the second install failed"; }
+    cmp "$folder/countries.txt" "$scratch/countries.kept" || fail "the second install changed the player's countries.txt"
+    grep -qF "$folder/" "$build_dir/install_manifest.txt" && fail "the install lists a file of the game folder"
+    cp "$build_dir/install_manifest.txt" "$scratch/installed"
+    for command in "${removal[@]}"; do
+        as_player "$command" || { cat "$scratch/commands.log" >&2; fail "$command failed"; }
+    done
+    while IFS= read -r file; do
+        [ ! -e "$file" ] || fail "the removal left $file"
+    done <"$scratch/installed"
+    [ -s "$scratch/installed" ] || fail "the install listed no file"
+    cmp "$folder/countries.txt" "$scratch/countries.kept" || fail "the removal changed the player's countries.txt"
+    cmp "$folder/transmis.txt" "$scratch/transmis.kept" || fail "the removal changed the player's transmis.txt"
+    ;;
+build-folder-untouched)
+    # Everything in the build folder, with its inode and owner: an install run as root that made
+    # or replaced a file there would leave a root-owned file the builder cannot remove. The
+    # manifest CMake writes is rewritten in place. CTest's own logs are left out.
+    snapshot() {
+        find "$build_dir" -path "$build_dir/Testing" -prune -o -printf '%i %u:%g %y %p\n' | sort -k4
+    }
+    snapshot >"$scratch/before"
+    install_tree
+    snapshot >"$scratch/after"
+    diff "$scratch/before" "$scratch/after" >&2 || fail "the install made, replaced or changed the owner of files in the build folder"
     ;;
 launcher-unusable-data-home)
     install_tree
