@@ -9,7 +9,8 @@ play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb
                qt6-translations-l10n)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
-               libglib2.0-bin dpkg-dev lintian)
+               libglib2.0-bin dpkg-dev lintian
+               dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;

@@ -236,6 +236,7 @@ void TForm1::build_menus()
         const ContinentMenu& continent = continent_menus[m];
         auto* menu = new QMenu(menu_titles[static_cast<qsizetype>(m)], MainMenu1);
         menu->setObjectName(QString::fromLatin1(continent.name));
+        menu->setAccessibleName(QString::fromLatin1(continent.caption));
         // A drop-down menu is a window of its own and would take the desktop's menu font.
         menu->setFont(font());
         MainMenu1->addMenu(menu);
