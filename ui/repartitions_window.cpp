@@ -11,6 +11,7 @@
 #include "window_font.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
@@ -155,10 +156,41 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ContextMenu:        // its paste
         keep_typing_unmarked();
         break;
+    case QEvent::Drop:
+        if (!taking_drop_) {
+            // Dropped text takes the format at the drop point, set there by the drop itself.
+            taking_drop_ = true;
+            const QString before = Memo1->toPlainText();
+            QCoreApplication::sendEvent(watched, event);
+            taking_drop_ = false;
+            unmark_inserted_since(before);
+            return true;
+        }
+        break;
     default:
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::unmark_inserted_since(const QString& before)
+{
+    const QString after = Memo1->toPlainText();
+    if (after.size() <= before.size())
+        return;
+    // A drop puts text in at one place: what differs between the common start and the common
+    // end is the text put in.
+    qsizetype start = 0;
+    while (start < before.size() && before[start] == after[start])
+        ++start;
+    qsizetype end = after.size();
+    while (end - start > after.size() - before.size() &&
+           before[before.size() - (after.size() - end) - 1] == after[end - 1])
+        --end;
+    QTextCursor inserted(Memo1->document());
+    inserted.setPosition(static_cast<int>(start));
+    inserted.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    inserted.setCharFormat(QTextCharFormat());
 }
 
 void TForm2::keep_typing_unmarked()

@@ -53,6 +53,8 @@ private:
     QStringList chart_for_export();
     // Typed text never takes the mark of the chart text it is typed next to.
     void keep_typing_unmarked();
+    // Text that has come into the panel since it read `before`, unmarked.
+    void unmark_inserted_since(const QString& before);
     // How wide a line of Memo1 may be, in pixels, without wrapping.
     double panel_line_width() const;
 
@@ -60,6 +62,7 @@ private:
     std::optional<ExportShown> shown_;
     // Each drawn chart's characters carry its own number, to tell them from typed text.
     int charts_drawn_ = 0;
+    bool taking_drop_ = false;
     QEventLoop* modal_loop_ = nullptr;
     // The window that was active before the display, made active again after it.
     QPointer<QWidget> return_to_;

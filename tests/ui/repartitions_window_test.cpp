@@ -10,7 +10,9 @@
 #include "text_panel_widget.h"
 #include "window_font.h"
 
+#include <QDropEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +131,7 @@ private slots:
     void chartOfAnotherLengthTakesTheOldOnesPlace_data();
     void chartOfAnotherLengthTakesTheOldOnesPlace();
     void everyChartInThePanelIsReplaced();
+    void textDroppedNextToAChartStays();
     void belongsToItsOwnerWindow();
     void figuresThatCannotBeRoundedAreNotDrawn_data();
     void figuresThatCannotBeRoundedAreNotDrawn();
@@ -675,6 +678,48 @@ void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
 
     // A pasted copy is text the player wrote: only the chart the window drew is replaced.
     QCOMPARE(shown_at_second, second_chart + QStringList{"entre les deux"} + first_chart);
+}
+
+void RepartitionsWindowTest::textDroppedNextToAChartStays()
+{
+    const ExportShown first{
+        QStringLiteral("Chili"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, quorvane::breakdown_variant::weighted_breakdown};
+    const ExportShown second{
+        QStringLiteral("Chili"), {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, quorvane::breakdown_variant::ratio_breakdown};
+    TForm2 form;
+    QStringList after_drop, shown_at_second, second_chart;
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            // Dropped from another program at the end of the chart's last line.
+            QTextCursor end(shown.Memo1->document());
+            end.movePosition(QTextCursor::End);
+            const QPoint at = shown.Memo1->cursorRect(end).center();
+            QMimeData dropped;
+            dropped.setText(QStringLiteral(" déposé"));
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &drop);
+            after_drop = shown.Memo1->lines();
+        },
+        first);
+    display(
+        form,
+        [&](TForm2& shown) {
+            shown_at_second = shown.Memo1->lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            second_chart = shown.Memo1->lines();
+        },
+        second);
+
+    QVERIFY2(after_drop.last().endsWith(QStringLiteral(" déposé")), qPrintable(after_drop.last()));
+    QCOMPARE(
+        shown_at_second,
+        filled_in({"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10} déposé"}, second_chart));
 }
 
 void RepartitionsWindowTest::belongsToItsOwnerWindow()
