@@ -302,7 +302,7 @@ void TForm1::describe_for_screen_readers()
     MainMenu1->setAccessibleName(QStringLiteral("Continents"));
     MainMenu1->setAccessibleDescription(QStringLiteral("Chaque menu choisit le pays des vues et de l'export."));
 
-    // Panels are named by what they show; a panel's own name is what it shows at start.
+    // Panels are named for the ear by what they show; what they show at start is their control name.
     describe(Memo1, QStringLiteral("Monde, joueur 1"),
              QStringLiteral("Bits mondiaux du joueur 1 : production, puis chômage."));
     describe(Memo2, QStringLiteral("Monde, joueur 2"),
