@@ -5,7 +5,12 @@
 Starts its own D-Bus session (the accessibility bus comes from it on demand), a virtual X
 server and a window manager, then the game; reads every control's role, name, description
 and relations through libatspi, plays through the controls' accessible actions and reads the
-panels through the accessible text interface. Usage: screen_reader_test.py GAME COUNTRIES_TXT
+panels through the accessible text interface.
+
+Usage: screen_reader_test.py GAME COUNTRIES_TXT desktop|environment
+Qt joins the bus when the desktop's accessibility switch is on (the bus's IsEnabled property,
+which GNOME's and KDE's settings set), or when QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 asks it to;
+the last argument says which of the two the run uses.
 """
 
 import os
@@ -99,10 +104,10 @@ def window_name(display, window):
 
 
 def main():
-    game_program, countries = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    game_program, countries, switch = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
     import gi
     gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
+    from gi.repository import Atspi, Gio, GLib
 
     Role = Atspi.Role
 
@@ -152,7 +157,18 @@ def main():
         play_folder = os.path.join(scratch, "partie")
         os.mkdir(play_folder)
         shutil.copy(countries, os.path.join(play_folder, "countries.txt"))
-        game_environment = dict(environment, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        game_environment = dict(environment, QT_QPA_PLATFORM="xcb")
+        game_environment.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
+        if switch == "desktop":
+            # What a desktop's "assistive technologies" setting does.
+            session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+            session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                              GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
+                              None, Gio.DBusCallFlags.NONE, 10000, None)
+        elif switch == "environment":
+            game_environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        else:
+            raise SystemExit("unknown switch %r" % switch)
         game = subprocess.Popen([game_program], env=game_environment, cwd=play_folder)
         processes.append(game)
 
