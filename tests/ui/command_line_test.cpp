@@ -60,6 +60,7 @@ private slots:
     void programAnswersWithoutADisplay();
     void programWithoutADisplaySaysSoInOneLine_data();
     void programWithoutADisplaySaysSoInOneLine();
+    void playScriptSaysTheSameBeforeItBuilds();
 };
 
 void CommandLineTest::argumentsAreAnsweredOrRefused_data()
@@ -179,6 +180,22 @@ void CommandLineTest::programWithoutADisplaySaysSoInOneLine()
     QCOMPARE(run.out, QString());
     QCOMPARE(run.err, no_display_message() + QLatin1Char('\n'));
     QVERIFY(run.err.contains(QStringLiteral("session graphique")));
+}
+
+void CommandLineTest::playScriptSaysTheSameBeforeItBuilds()
+{
+    QProcess script;
+    QProcessEnvironment environment = without_display();
+    // No command on the path: a script that went on to install and build would fail at once, and
+    // otherwise, instead of building here.
+    environment.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
+    script.setProcessEnvironment(environment);
+    script.start(QStringLiteral("/bin/bash"), {QStringLiteral(QUORVANE_SOURCE_DIR "/scripts/play.sh")});
+    QVERIFY(script.waitForFinished(15000));
+    QCOMPARE(script.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(script.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(script.readAllStandardError()), no_display_message() + QLatin1Char('\n'));
+    QCOMPARE(script.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(CommandLineTest)
