@@ -101,6 +101,10 @@ bool graphical_session_available()
         return true;
     if (platform.isEmpty() && !environment_value("WAYLAND_DISPLAY").isEmpty())
         return true;
+    // Qt picks Wayland in a Wayland session, whose compositor answers on its default socket
+    // even when WAYLAND_DISPLAY is unset.
+    if (platform.isEmpty() && environment_value("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+        return true;
     if (environment_value("DISPLAY").isEmpty())
         return false;
     return x_display_answers();

@@ -19,6 +19,7 @@ CommandLineAnswer read_command_line(const QStringList& arguments);
 QString no_display_message();
 
 // False when the game cannot open a window here: neither an X display nor a Wayland display
-// named in the environment, or an X display that refuses the connection. A platform chosen
-// through QT_QPA_PLATFORM other than X11 (Wayland, offscreen) is left to Qt.
+// named in the environment (nor a Wayland session), or an X display that refuses the
+// connection. A platform chosen through QT_QPA_PLATFORM other than X11 (Wayland, offscreen)
+// is left to Qt.
 bool graphical_session_available();
