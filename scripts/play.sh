@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game and starts it in a folder that holds the shipped sample "countries.txt".
 set -euo pipefail
+# The game needs a graphical session; say so before a build that would be of no use.
+if [ -z "${DISPLAY-}" ] && [ -z "${WAYLAND_DISPLAY-}" ]; then
+  echo "quorvane : ce jeu a besoin d'une session graphique (X11 ou Wayland) ; aucun affichage n'est accessible (DISPLAY, WAYLAND_DISPLAY)." >&2
+  exit 1
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" play
 

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "access_letters.h"
+#include "accessibility.h"
 #include "frame_extents.h"
 #include "help_box.h"
 #include "program_icon.h"
@@ -143,6 +144,12 @@ QPushButton* make_button(QWidget* client, const char* name, const QRect& geometr
     return button;
 }
 
+void describe(QWidget* control, const QString& name, const QString& description)
+{
+    control->setAccessibleName(name);
+    control->setAccessibleDescription(description);
+}
+
 QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 } // namespace
@@ -150,6 +157,7 @@ QString qt_text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), s
 TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget* parent)
     : QMainWindow(parent), game_(game), repartitions_(repartitions)
 {
+    install_accessible_roles();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quorvane"));
     if (!application_shows_program_icon())
@@ -168,6 +176,7 @@ TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget*
     build_menus();
     connect_buttons();
     add_keyboard_shortcuts();
+    describe_for_screen_readers();
 
     // The layout gives the client area's size; the menu bar comes on top of it, as the main
     // window's layout measures it.
@@ -227,6 +236,7 @@ void TForm1::build_menus()
         const ContinentMenu& continent = continent_menus[m];
         auto* menu = new QMenu(menu_titles[static_cast<qsizetype>(m)], MainMenu1);
         menu->setObjectName(QString::fromLatin1(continent.name));
+        menu->setAccessibleName(QString::fromLatin1(continent.caption));
         // A drop-down menu is a window of its own and would take the desktop's menu font.
         menu->setFont(font());
         MainMenu1->addMenu(menu);
@@ -281,6 +291,43 @@ void TForm1::add_keyboard_shortcuts()
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setObjectName(QStringLiteral("HelpShortcut"));
     connect(help, &QShortcut::activated, this, [this] { show_help_box(this); });
+}
+
+void TForm1::describe_for_screen_readers()
+{
+    // The exports have no control; a screen reader announces their keys with the window.
+    setAccessibleDescription(QStringLiteral("Ctrl+P : export de la répartition par secteur, pondérée, du pays choisi. "
+                                            "Ctrl+R : le même export, en ratios. F1 : aide."));
+    centralWidget()->setAccessibleName(QStringLiteral("Plateau du jeu"));
+    MainMenu1->setAccessibleName(QStringLiteral("Continents"));
+    MainMenu1->setAccessibleDescription(QStringLiteral("Chaque menu choisit le pays des vues et de l'export."));
+
+    // Panels are named for the ear by what they show; what they show at start is their control name.
+    describe(Memo1, QStringLiteral("Monde, joueur 1"),
+             QStringLiteral("Bits mondiaux du joueur 1 : production, puis chômage."));
+    describe(Memo2, QStringLiteral("Monde, joueur 2"),
+             QStringLiteral("Bits mondiaux du joueur 2 : production, puis chômage."));
+    describe(Memo6, QStringLiteral("Année"), QStringLiteral("L'année de la partie."));
+    describe(Memo7, QStringLiteral("Économie du joueur dans le pays"),
+             QStringLiteral("Avoir du joueur dans le pays choisi, après Vue 1 ou Vue 2."));
+    describe(Memo5, QStringLiteral("Vue du pays"),
+             QStringLiteral("Chiffre d'affaires théorique du pays choisi, après Je regarde un pays."));
+    Label1->setBuddy(Memo1);
+    Label3->setBuddy(Memo2);
+    Label2->setBuddy(Memo6);
+
+    describe(Button1, QStringLiteral("Vue 1"), QStringLiteral("Avoir du joueur 1 dans le pays choisi."));
+    describe(Button2, QStringLiteral("Vue 2"), QStringLiteral("Avoir du joueur 2 dans le pays choisi."));
+    describe(Button9, QStringLiteral("manuel pur"), QStringLiteral("Joue une année en mode manuel pur."));
+    describe(Button3, QStringLiteral("manuel et automate"),
+             QStringLiteral("Joue une année en mode manuel et automate."));
+    describe(Button4, QStringLiteral("automate pur"), QStringLiteral("Joue une année en mode automate pur."));
+    describe(Button11, QStringLiteral("Je regarde un pays"),
+             QStringLiteral("Chiffre d'affaires théorique du pays choisi."));
+    describe(Beginning, QStringLiteral("Commencement"),
+             QStringLiteral("Nouvelle partie : année 2000, avoirs tirés au hasard."));
+    describe(Button13, QStringLiteral("Droits d'auteur gratuits"),
+             QStringLiteral("Affiche les crédits dans tous les panneaux."));
 }
 
 void TForm1::showEvent(QShowEvent* event)

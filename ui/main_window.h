@@ -178,6 +178,8 @@ private:
     void build_menus();
     void connect_buttons();
     void add_keyboard_shortcuts();
+    // Accessible names and descriptions in French, and the labels tied to their panels.
+    void describe_for_screen_readers();
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
     void place_on_desktop();

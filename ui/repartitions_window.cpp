@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "repartitions_window.h"
 
+#include "accessibility.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"
@@ -10,15 +11,21 @@
 #include "window_font.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +46,59 @@ void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumn
     panel.document()->setDefaultTextOption(option);
 }
 
+// The character property that marks chart text; its value is the chart's number, from 1.
+constexpr int chart_property = QTextFormat::UserProperty + 1;
+
+int chart_of(const QTextCharFormat& format) { return format.intProperty(chart_property); }
+
+// A stretch of the document whose characters all belong to one chart.
+struct ChartSpan {
+    int start = 0;
+    int end = 0; // one past the last character
+    int chart = 0;
+};
+
+// The chart text of a document in document order, block separators included: a chart that
+// the player typed into comes as several spans of the same chart.
+std::vector<ChartSpan> chart_spans(const QTextDocument& document)
+{
+    std::vector<ChartSpan> spans;
+    const auto add = [&](int start, int length, int chart) {
+        if (chart == 0 || length <= 0)
+            return;
+        if (!spans.empty() && spans.back().chart == chart && spans.back().end == start)
+            spans.back().end = start + length;
+        else
+            spans.push_back({start, start + length, chart});
+    };
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            add(fragment.fragment().position(), fragment.fragment().length(),
+                chart_of(fragment.fragment().charFormat()));
+        // A block's character format is that of the separator before it.
+        if (const QTextBlock next = block.next(); next.isValid())
+            add(next.position() - 1, 1, chart_of(next.charFormat()));
+    }
+    return spans;
+}
+
+bool is_line_break(const QTextDocument& document, int position)
+{
+    return document.characterAt(position) == QChar::ParagraphSeparator;
+}
+
+void insert_chart(QTextCursor& cursor, const QStringList& lines, int chart)
+{
+    QTextCharFormat format;
+    format.setProperty(chart_property, chart);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(cursor.blockFormat(), format);
+        if (!lines[i].isEmpty())
+            cursor.insertText(lines[i], format);
+    }
+}
+
 // A dialog for the window system, so that Qt marks it transient for its owner; with the
 // title bar buttons of a main window, since it is sizeable and can be minimised and maximised.
 constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -48,6 +108,7 @@ constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::
 
 TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
 {
+    install_accessible_roles();
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Repartitions"));
     if (!application_shows_program_icon())
@@ -73,6 +134,72 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
 
     setTabOrder(Visualisation, Memo1);
     connect(Visualisation, &QPushButton::clicked, this, &TForm2::VisualisationClick);
+    // A cursor put next to chart text takes its format; the player's text must not.
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm2::keep_typing_unmarked);
+    Memo1->installEventFilter(this);
+    Memo1->viewport()->installEventFilter(this);
+
+    setAccessibleDescription(QStringLiteral("Répartition par secteur du dernier export. Échap ne la ferme pas : "
+                                            "Alt+F4 ou la case de fermeture."));
+    Visualisation->setAccessibleDescription(
+        QStringLiteral("Dessine dans le panneau la répartition par secteur du dernier export."));
+    Memo1->setAccessibleName(QStringLiteral("Répartition par secteur"));
+    Memo1->setAccessibleDescription(QStringLiteral("Vide tant que Visualisation n'a rien dessiné."));
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonRelease: // a middle-button paste
+    case QEvent::ContextMenu:        // its paste
+        keep_typing_unmarked();
+        break;
+    case QEvent::Drop:
+        if (!taking_drop_) {
+            // Dropped text takes the format at the drop point, set there by the drop itself.
+            taking_drop_ = true;
+            const QString before = Memo1->toPlainText();
+            QCoreApplication::sendEvent(watched, event);
+            taking_drop_ = false;
+            unmark_inserted_since(before);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm2::unmark_inserted_since(const QString& before)
+{
+    const QString after = Memo1->toPlainText();
+    if (after.size() <= before.size())
+        return;
+    // A drop puts text in at one place: what differs between the common start and the common
+    // end is the text put in.
+    qsizetype start = 0;
+    while (start < before.size() && before[start] == after[start])
+        ++start;
+    qsizetype end = after.size();
+    while (end - start > after.size() - before.size() &&
+           before[before.size() - (after.size() - end) - 1] == after[end - 1])
+        --end;
+    QTextCursor inserted(Memo1->document());
+    inserted.setPosition(static_cast<int>(start));
+    inserted.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    inserted.setCharFormat(QTextCharFormat());
+}
+
+void TForm2::keep_typing_unmarked()
+{
+    QTextCharFormat format = Memo1->currentCharFormat();
+    if (!format.hasProperty(chart_property))
+        return;
+    format.clearProperty(chart_property);
+    Memo1->setCurrentCharFormat(format);
 }
 
 void TForm2::run_modal()
@@ -111,9 +238,8 @@ void TForm2::show_export(const ExportShown& shown)
     if (isVisible() || !isEnabled())
         throw quorvane::GameError(std::string(quorvane::messages::modal_window_visible));
     shown_ = shown;
-    // A chart of an earlier export must never pass for this one's.
-    if (!drawn_.isEmpty() && Memo1->lines() == drawn_)
-        draw_chart();
+    // A chart of an earlier export must never stand beside this one.
+    redraw_charts();
     run_modal();
 }
 
@@ -121,12 +247,128 @@ void TForm2::VisualisationClick() { draw_chart(); }
 
 void TForm2::draw_chart()
 {
+    const QStringList lines = chart_for_export();
     Memo1->clear();
-    const auto finish = [this] { drawn_ = Memo1->lines(); };
-    if (!shown_) {
-        append_line(*Memo1, sector_chart::nothing_to_show_line());
-        finish();
+    for (const QString& line : lines)
+        append_line(*Memo1, line);
+    QTextCursor all(Memo1->document());
+    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    QTextCharFormat mark;
+    mark.setProperty(chart_property, ++charts_drawn_);
+    all.mergeCharFormat(mark);
+    keep_typing_unmarked();
+}
+
+void TForm2::redraw_charts()
+{
+    QTextDocument& document = *Memo1->document();
+    const std::vector<ChartSpan> spans = chart_spans(document);
+    if (spans.empty())
         return;
+    const QStringList lines = chart_for_export();
+    const int document_end = document.characterCount() - 1;
+    const QString text = document.toPlainText(); // one character per position, breaks as '\n'
+
+    // What each span becomes, worked out in document order: pieces of text with a line break
+    // between two pieces, all of them chart text.
+    struct Replacement {
+        QStringList pieces;
+        bool break_before = false; // an unmarked break, before the pieces
+        bool break_after = false;  // an unmarked break, after them
+    };
+    std::vector<Replacement> replacements(spans.size());
+    std::vector<int> done;
+    for (std::size_t first = 0; first < spans.size(); ++first) {
+        const int chart = spans[first].chart;
+        if (std::find(done.begin(), done.end(), chart) != done.end())
+            continue;
+        done.push_back(chart);
+        std::vector<std::size_t> of_chart;
+        qsizetype old_lines = 1;
+        for (std::size_t k = first; k < spans.size(); ++k) {
+            if (spans[k].chart != chart)
+                continue;
+            of_chart.push_back(k);
+            for (int position = spans[k].start; position < spans[k].end; ++position)
+                old_lines += is_line_break(document, position) ? 1 : 0;
+        }
+
+        if (old_lines == lines.size()) {
+            // Line for line: what the player typed into a chart line stays on that line. A line
+            // cut in two by typed text gets its new text in its first piece.
+            std::vector<bool> given(static_cast<std::size_t>(lines.size()), false);
+            qsizetype line = 0;
+            for (std::size_t n = 0; n < of_chart.size(); ++n) {
+                const ChartSpan& span = spans[of_chart[n]];
+                const QStringList old_pieces = text.mid(span.start, span.end - span.start).split(QLatin1Char('\n'));
+                QStringList& pieces = replacements[of_chart[n]].pieces;
+                for (qsizetype i = 0; i < old_pieces.size(); ++i, ++line) {
+                    const auto at = static_cast<std::size_t>(line);
+                    // An empty piece that ends a span leaves its line to the next span, which
+                    // goes on on the same line after the text typed there.
+                    const bool leaves_line =
+                        i + 1 == old_pieces.size() && old_pieces[i].isEmpty() && n + 1 < of_chart.size();
+                    const bool gives = !given[at] && !leaves_line;
+                    pieces << (gives ? lines[line] : QString());
+                    given[at] = given[at] || gives;
+                }
+                --line; // the last piece's line goes on in the next span
+            }
+            continue;
+        }
+
+        // A chart of another length (a message in place of figures): the new chart stands where
+        // the old one began, keeping its breaks with the text around it; its other pieces go.
+        for (const std::size_t k : of_chart) {
+            const ChartSpan& span = spans[k];
+            Replacement& replacement = replacements[k];
+            const bool text_before = span.start > 0;
+            const bool text_after = span.end < document_end;
+            if (k == of_chart.front()) {
+                replacement.pieces = lines;
+                replacement.break_before = is_line_break(document, span.start) && text_before;
+                replacement.break_after = is_line_break(document, span.end - 1) && text_after;
+                continue;
+            }
+            bool breaks_within = false;
+            for (int position = span.start; position < span.end && !breaks_within; ++position)
+                breaks_within = is_line_break(document, position);
+            // What the player typed on either side of this piece stays on lines of its own.
+            replacement.break_before = breaks_within && text_before && text_after;
+        }
+    }
+
+    // From the end backwards, so that the spans still to do keep their positions.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    std::vector<int> numbers(spans.size(), 0);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const auto same_chart = [&](std::size_t j) { return spans[j].chart == spans[k].chart; };
+        std::size_t earlier = 0;
+        while (earlier < k && !same_chart(earlier))
+            ++earlier;
+        numbers[k] = earlier < k ? numbers[earlier] : ++charts_drawn_;
+    }
+    for (std::size_t k = spans.size(); k-- > 0;) {
+        const Replacement& replacement = replacements[k];
+        edit.setPosition(spans[k].start);
+        edit.setPosition(spans[k].end, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        if (replacement.break_before)
+            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
+        insert_chart(edit, replacement.pieces, numbers[k]);
+        if (replacement.break_after)
+            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
+    }
+    edit.endEditBlock();
+    keep_typing_unmarked();
+}
+
+QStringList TForm2::chart_for_export()
+{
+    if (!shown_) {
+        Memo1->setAccessibleDescription(sector_chart::nothing_to_show_line());
+        return {sector_chart::nothing_to_show_line()};
     }
     sector_chart::Figures figures{};
     try {
@@ -134,9 +376,8 @@ void TForm2::draw_chart()
             figures[k] = quorvane::round_to_int64(shown_->figures[k]);
     } catch (const quorvane::GameError&) {
         // The export has already refused such figures; a click must still never fail.
-        append_line(*Memo1, sector_chart::unreadable_figures_line());
-        finish();
-        return;
+        Memo1->setAccessibleDescription(sector_chart::unreadable_figures_line());
+        return {sector_chart::unreadable_figures_line()};
     }
 
     const QFontMetricsF metrics(Memo1->font());
@@ -145,10 +386,9 @@ void TForm2::draw_chart()
         figures, [&](const QString& text) { return metrics.horizontalAdvance(text); }, available,
         static_cast<int>(available));
     set_chart_tab_stops(*Memo1, columns);
-    for (const QString& line :
-         sector_chart::chart_lines(shown_->country_name, shown_->variant, figures, columns.bar_width))
-        append_line(*Memo1, line);
-    finish();
+    // The bars would be read out glyph by glyph; the description says the figures in words.
+    Memo1->setAccessibleDescription(sector_chart::spoken_chart(shown_->country_name, shown_->variant, figures));
+    return sector_chart::chart_lines(shown_->country_name, shown_->variant, figures, columns.bar_width);
 }
 
 double TForm2::panel_line_width() const

@@ -20,9 +20,10 @@ class TForm2 final : public QWidget, public RepartitionsDisplay {
 public:
     explicit TForm2(QWidget* owner = nullptr);
 
-    // Takes the export just made as what "Visualisation" draws, redraws a chart that
-    // "Visualisation" left in the panel for it, and shows the window modally, returning once the
-    // user has closed it. Text the user typed, or the panel's name, stays. Raises GameError with
+    // Takes the export just made as what "Visualisation" draws, replaces every chart that
+    // "Visualisation" drew in the panel by this export's chart where it stands, and shows the
+    // window modally, returning once the user has closed it. Text the user typed around or
+    // inside a chart, or the panel's name, stays. Raises GameError with
     // "Impossible de rendre modale une fenêtre visible" when the window is already visible or
     // takes no input.
     void show_export(const ExportShown& shown) override;
@@ -36,17 +37,32 @@ public:
 public slots:
     void VisualisationClick();
 
+protected:
+    // Before the panel takes typed or pasted text, the text to come loses the chart's mark.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // Shows the window and returns once the user has closed it.
     void run_modal();
+    // Replaces the panel's content by the chart of the last export.
     void draw_chart();
+    // Replaces each chart the panel holds by the chart of the last export, where it stands.
+    void redraw_charts();
+    // The chart of the last export, its tab stops set on the panel and its figures given to
+    // screen readers.
+    QStringList chart_for_export();
+    // Typed text never takes the mark of the chart text it is typed next to.
+    void keep_typing_unmarked();
+    // Text that has come into the panel since it read `before`, unmarked.
+    void unmark_inserted_since(const QString& before);
     // How wide a line of Memo1 may be, in pixels, without wrapping.
     double panel_line_width() const;
 
     // The export whose figures "Visualisation" draws; none until an export is handed over.
     std::optional<ExportShown> shown_;
-    // The lines "Visualisation" last put into the panel, to tell its chart from typed text.
-    QStringList drawn_;
+    // Each drawn chart's characters carry its own number, to tell them from typed text.
+    int charts_drawn_ = 0;
+    bool taking_drop_ = false;
     QEventLoop* modal_loop_ = nullptr;
     // The window that was active before the display, made active again after it.
     QPointer<QWidget> return_to_;

@@ -75,6 +75,15 @@ QStringList chart_lines(const QString& country_name, quorvane::breakdown_variant
     return lines;
 }
 
+QString spoken_chart(const QString& country_name, quorvane::breakdown_variant variant, const Figures& figures)
+{
+    QStringList sectors;
+    for (std::size_t k = 0; k < figures.size(); ++k)
+        sectors << QStringLiteral("Secteur %1 : %2").arg(k + 1).arg(figure_text(figures[k]));
+    return heading_line(country_name, variant) + QStringLiteral(". ") + sectors.join(QStringLiteral(" ; ")) +
+           QLatin1Char('.');
+}
+
 ChartColumns chart_columns(const Figures& figures, const std::function<double(const QString&)>& width,
                            double available_width, int max_bar_width)
 {

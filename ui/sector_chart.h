@@ -38,6 +38,10 @@ int bar_length(std::int64_t figure, const Figures& figures, int bar_width);
 QStringList chart_lines(const QString& country_name, quorvane::breakdown_variant variant, const Figures& figures,
                         int bar_width);
 
+// The chart as a screen reader should say it, words and figures with no bar: the heading, then
+// "Secteur 1 : 32", "Secteur 2 : 25" … separated by " ; ", ending with a full stop.
+QString spoken_chart(const QString& country_name, quorvane::breakdown_variant variant, const Figures& figures);
+
 // Where the columns of the sector lines stand, in the measure's unit, so that the numbers
 // and figures end on a common edge and every bar starts at the same place.
 struct ChartColumns {

@@ -39,7 +39,7 @@ stand_in_game() {
     local tree=$1
     cat >"$tree/$bindir/quorvane" <<'STAND_IN'
 #!/bin/sh
-{ pwd; echo "arguments: $#"; } >"$QUORVANE_STAND_IN_REPORT"
+{ pwd; echo "arguments: $#"; for argument in "$@"; do echo "argument: $argument"; done; } >"$QUORVANE_STAND_IN_REPORT"
 STAND_IN
     chmod +x "$tree/$bindir/quorvane"
 }
@@ -211,6 +211,19 @@ entry-starts-launcher)
     done
     [ -s "$report" ] || fail "the entry did not start the launcher"
     expect_started_in "$home/.local/share/quorvane"
+    ;;
+launcher-passes-arguments)
+    install_tree
+    stand_in_game "$prefix"
+    home="$scratch/home dir"
+    mkdir -p "$home"
+    report="$scratch/report"
+    env -u XDG_DATA_HOME HOME="$home" QUORVANE_STAND_IN_REPORT="$report" \
+        "$prefix/$bindir/quorvane-launch" --version "deux mots" '' '$HOME' \
+        || fail "the launcher failed with status $?"
+    [ "$(sed -n 2p "$report")" = "arguments: 4" ] || fail "the game was given $(sed -n 2p "$report")"
+    [ "$(sed -n '3,6p' "$report")" = "$(printf 'argument: %s\n' --version "deux mots" '' '$HOME')" ] \
+        || fail "the arguments changed on the way: $(sed -n '3,$p' "$report")"
     ;;
 launcher-fresh-home)
     install_tree

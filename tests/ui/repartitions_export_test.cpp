@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 #include <fstream>
 #include <sstream>
@@ -72,6 +73,7 @@ class RepartitionsExportTest : public QObject {
 private slots:
     void exportShowsTheWindowModallyAndItsChart_data();
     void exportShowsTheWindowModallyAndItsChart();
+    void secondExportOfTheOtherVariantShowsItsOwnChart_data();
     void secondExportOfTheOtherVariantShowsItsOwnChart();
 };
 
@@ -141,8 +143,20 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
     QCOMPARE(closer.displays_closed, 1);
 }
 
+void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart_data()
+{
+    QTest::addColumn<QString>("note"); // typed by the player at the end of the first chart
+
+    QTest::newRow("chart alone") << "";
+    QTest::newRow("chart with a note") << " ma note";
+}
+
+// Ctrl+P, "Visualisation", a note, close, Ctrl+R: the window opens on the ratio chart of the
+// figures just written, the note kept.
 void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
 {
+    QFETCH(QString, note);
+
     TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
     // The program's own set-up, which creates the Repartitions window at its first display.
@@ -167,6 +181,9 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
         if (displays == 1) {
             click(*Form2.Visualisation);
             first_chart = Form2.Memo1->lines();
+            Form2.Memo1->setFocus();
+            Form2.Memo1->moveCursor(QTextCursor::End);
+            QTest::keyClicks(Form2.Memo1, note);
             return;
         }
         shown_at_second = Form2.Memo1->lines();
@@ -184,9 +201,11 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     // The chart of the first export is drawn again, at once, for the figures just written.
     QCOMPARE(second_file, expected_breakdown_file(game.state));
     const QString name = QString::fromStdString(game.state.country_names[18]);
-    QCOMPARE(shown_at_second, sector_chart::chart_lines(name, quorvane::breakdown_variant::ratio_breakdown,
-                                                        rounded_figures(game.state), longest_bar(shown_at_second)));
-    QCOMPARE(second_chart, shown_at_second);
+    QStringList expected = sector_chart::chart_lines(name, quorvane::breakdown_variant::ratio_breakdown,
+                                                     rounded_figures(game.state), longest_bar(shown_at_second));
+    QCOMPARE(second_chart, expected);
+    expected.last() += note;
+    QCOMPARE(shown_at_second, expected);
     QVERIFY(second_chart != first_chart);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);
 }

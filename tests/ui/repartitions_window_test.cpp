@@ -10,7 +10,9 @@
 #include "text_panel_widget.h"
 #include "window_font.h"
 
+#include <QDropEvent>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QPushButton>
 #include <QTest>
@@ -53,6 +55,47 @@ struct StandInMainWindow {
     int clicks = 0;
 };
 
+// What the player types into a panel: at a line, at a column of it or (-1) at its end; "\n"
+// in the text is Enter.
+struct PanelEdit {
+    int line = 0;
+    int column = -1;
+    QString text;
+};
+using PanelEdits = QList<PanelEdit>;
+
+// Puts the cursor where each edit says and types its text as the player would.
+void type_into(TextPanelWidget& panel, const PanelEdits& edits)
+{
+    panel.setFocus();
+    for (const PanelEdit& edit : edits) {
+        QTextCursor cursor(panel.document()->findBlockByNumber(edit.line));
+        if (edit.column < 0)
+            cursor.movePosition(QTextCursor::EndOfBlock);
+        else
+            cursor.setPosition(cursor.block().position() + edit.column);
+        panel.setTextCursor(cursor);
+        const QStringList pieces = edit.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(&panel, Qt::Key_Return);
+            QTest::keyClicks(&panel, pieces[i]);
+        }
+    }
+}
+
+// `pattern` with each "{k}" replaced by line k of `chart`.
+QStringList filled_in(const QStringList& pattern, const QStringList& chart)
+{
+    QStringList lines;
+    for (QString line : pattern) {
+        for (qsizetype k = chart.size() - 1; k >= 0; --k)
+            line.replace(QStringLiteral("{%1}").arg(k), chart[k]);
+        lines << line;
+    }
+    return lines;
+}
+
 QImage icon_image(const QIcon& icon) { return icon.pixmap(QSize(32, 32)).toImage(); }
 
 // The number of screen lines a panel line takes once laid out.
@@ -64,6 +107,8 @@ int screen_lines(TextPanelWidget& panel, const QTextBlock& block)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PanelEdits)
 
 class RepartitionsWindowTest : public QObject {
     Q_OBJECT
@@ -81,8 +126,12 @@ private slots:
     void chartShowsTheRoundedFiguresOfTheLastExport();
     void chartHeadingNamesTheSelectedCountry_data();
     void chartHeadingNamesTheSelectedCountry();
-    void nextExportRedrawsOnlyAChartVisualisationDrew_data();
-    void nextExportRedrawsOnlyAChartVisualisationDrew();
+    void nextExportReplacesEveryChartKeepingTypedText_data();
+    void nextExportReplacesEveryChartKeepingTypedText();
+    void chartOfAnotherLengthTakesTheOldOnesPlace_data();
+    void chartOfAnotherLengthTakesTheOldOnesPlace();
+    void everyChartInThePanelIsReplaced();
+    void textDroppedNextToAChartStays();
     void belongsToItsOwnerWindow();
     void figuresThatCannotBeRoundedAreNotDrawn_data();
     void figuresThatCannotBeRoundedAreNotDrawn();
@@ -465,43 +514,67 @@ void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn()
     QCOMPARE(lines, QStringList{sector_chart::unreadable_figures_line()});
 }
 
-void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew_data()
+void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText_data()
 {
     QTest::addColumn<bool>("clickFirst");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("redrawn");
+    QTest::addColumn<PanelEdits>("edits");
+    // The panel at the second display: "{k}" stands for line k of the second export's chart.
+    QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("chart drawn") << true << "" << true;
-    QTest::newRow("chart typed into") << true << " note" << false;
-    QTest::newRow("panel name") << false << "" << false;
-    QTest::newRow("name typed into") << false << " note" << false;
+    const QStringList chart{"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"};
+    const auto with = [&](qsizetype at, const QString& line) {
+        QStringList lines = chart;
+        lines[at] = line;
+        return lines;
+    };
+    const auto inserted = [&](qsizetype at, const QString& line) {
+        QStringList lines = chart;
+        lines.insert(at, line);
+        return lines;
+    };
+
+    QTest::newRow("chart untouched") << true << PanelEdits{} << chart;
+    QTest::newRow("after the chart, on its last line")
+        << true << PanelEdits{{10, -1, " ma note"}} << with(10, "{10} ma note");
+    QTest::newRow("after the chart, on a line of its own")
+        << true << PanelEdits{{10, -1, "\nma note"}} << inserted(11, "ma note");
+    QTest::newRow("before the chart") << true << PanelEdits{{0, 0, "ma note\n"}} << inserted(0, "ma note");
+    QTest::newRow("inside, at the end of a sector line")
+        << true << PanelEdits{{3, -1, " ma note"}} << with(3, "{3} ma note");
+    QTest::newRow("inside, at the start of a sector line")
+        << true << PanelEdits{{4, 0, "ma note "}} << with(4, "ma note {4}");
+    QTest::newRow("inside, on a line of its own") << true << PanelEdits{{5, -1, "\nma note"}} << inserted(6, "ma note");
+    QTest::newRow("inside, within a line's figures") << true << PanelEdits{{2, 1, "x"}} << with(2, "{2}x");
+    QTest::newRow("before and inside at once") << true << PanelEdits{{0, 0, "avant\n"}, {5, -1, " dedans"}} << [&] {
+        QStringList lines = inserted(0, "avant");
+        lines[5] = "{4} dedans";
+        return lines;
+    }();
+    QTest::newRow("panel name") << false << PanelEdits{} << QStringList{"Memo1"};
+    QTest::newRow("name typed into") << false << PanelEdits{{0, -1, " note"}} << QStringList{"Memo1 note"};
 }
 
-// A weighted export drawn, then a ratio export: the window must not open on the weighted chart.
-void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew()
+// A weighted export drawn and written around, then a ratio export: the window must not open on
+// the weighted chart, and must not lose what the player wrote.
+void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText()
 {
     QFETCH(bool, clickFirst);
-    QFETCH(QString, typed);
-    QFETCH(bool, redrawn);
+    QFETCH(PanelEdits, edits);
+    QFETCH(QStringList, expected);
 
     const ExportShown weighted{QStringLiteral("France"),
                                {90, 80, 70, 60, 50, 40, 30, 20, 10, 5},
                                quorvane::breakdown_variant::weighted_breakdown};
     const ExportShown ratio{
-        QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, quorvane::breakdown_variant::ratio_breakdown};
+        QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 900, 10}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
-    QStringList left_after_first, shown_at_second, drawn_at_second;
+    QStringList shown_at_second, ratio_chart;
     display(
         form,
         [&](TForm2& shown) {
             if (clickFirst)
                 QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            if (!typed.isEmpty()) {
-                shown.Memo1->setFocus();
-                shown.Memo1->moveCursor(QTextCursor::End);
-                QTest::keyClicks(shown.Memo1, typed);
-            }
-            left_after_first = shown.Memo1->lines();
+            type_into(*shown.Memo1, edits);
         },
         weighted);
     display(
@@ -509,17 +582,144 @@ void RepartitionsWindowTest::nextExportRedrawsOnlyAChartVisualisationDrew()
         [&](TForm2& shown) {
             shown_at_second = shown.Memo1->lines();
             QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            drawn_at_second = shown.Memo1->lines();
+            ratio_chart = shown.Memo1->lines();
         },
         ratio);
 
-    QCOMPARE(drawn_at_second.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
-    if (redrawn) {
-        QCOMPARE(shown_at_second, drawn_at_second);
-        QVERIFY(shown_at_second != left_after_first);
-    } else {
-        QCOMPARE(shown_at_second, left_after_first);
-    }
+    QCOMPARE(ratio_chart.size(), 11);
+    QCOMPARE(ratio_chart.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
+    QCOMPARE(shown_at_second, filled_in(expected, ratio_chart));
+}
+
+// Figures that cannot be drawn give a one-line message in place of the ten-line chart, and
+// figures after such a message give the chart in its place; the player's text stays.
+void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace_data()
+{
+    QTest::addColumn<bool>("firstReadable");
+    QTest::addColumn<PanelEdits>("edits");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("message after a chart, note inside the chart")
+        << true << PanelEdits{{3, -1, " ma note"}} << QStringList{"{0} ma note"};
+    QTest::newRow("message after a chart, note on a line inside it")
+        << true << PanelEdits{{3, -1, "\nma note"}} << QStringList{"{0}", "ma note"};
+    QTest::newRow("message after a chart, note before it")
+        << true << PanelEdits{{0, 0, "ma note\n"}} << QStringList{"ma note", "{0}"};
+    QTest::newRow("chart after a message, note after it")
+        << false << PanelEdits{{0, -1, "\nma note"}}
+        << QStringList{"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}", "ma note"};
+    QTest::newRow("chart after a message, note before it")
+        << false << PanelEdits{{0, 0, "ma note\n"}}
+        << QStringList{"ma note", "{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"};
+}
+
+void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace()
+{
+    QFETCH(bool, firstReadable);
+    QFETCH(PanelEdits, edits);
+    QFETCH(QStringList, expected);
+
+    ExportShown readable{
+        QStringLiteral("Congo"), {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, quorvane::breakdown_variant::weighted_breakdown};
+    ExportShown unreadable = readable;
+    unreadable.figures[4] = std::numeric_limits<double>::infinity();
+    TForm2 form;
+    QStringList shown_at_second, second_chart;
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            type_into(*shown.Memo1, edits);
+        },
+        firstReadable ? readable : unreadable);
+    display(
+        form,
+        [&](TForm2& shown) {
+            shown_at_second = shown.Memo1->lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            second_chart = shown.Memo1->lines();
+        },
+        firstReadable ? unreadable : readable);
+
+    QCOMPARE(second_chart.size(), firstReadable ? 1 : 11);
+    QCOMPARE(shown_at_second, filled_in(expected, second_chart));
+}
+
+// Several charts drawn in one panel, with text between them: each is replaced where it stands.
+void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
+{
+    const ExportShown first{
+        QStringLiteral("Laos"), {5, 4, 3, 2, 1, 1, 2, 3, 4, 5}, quorvane::breakdown_variant::ratio_breakdown};
+    const ExportShown second{QStringLiteral("Laos"),
+                             {50, 0, 30, 20, 10, -10, 20, 30, 40, 50},
+                             quorvane::breakdown_variant::weighted_breakdown};
+    TForm2 form;
+    QStringList first_chart, shown_at_second, second_chart;
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            first_chart = shown.Memo1->lines();
+            // The chart copied below a note, as a player keeping two of them would.
+            const QString copy = shown.Memo1->toPlainText();
+            type_into(*shown.Memo1, {{10, -1, QStringLiteral("\nentre les deux\n")}});
+            shown.Memo1->moveCursor(QTextCursor::End);
+            shown.Memo1->insertPlainText(copy);
+        },
+        first);
+    display(
+        form,
+        [&](TForm2& shown) {
+            shown_at_second = shown.Memo1->lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            second_chart = shown.Memo1->lines();
+        },
+        second);
+
+    // A pasted copy is text the player wrote: only the chart the window drew is replaced.
+    QCOMPARE(shown_at_second, second_chart + QStringList{"entre les deux"} + first_chart);
+}
+
+void RepartitionsWindowTest::textDroppedNextToAChartStays()
+{
+    const ExportShown first{
+        QStringLiteral("Chili"), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, quorvane::breakdown_variant::weighted_breakdown};
+    const ExportShown second{
+        QStringLiteral("Chili"), {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, quorvane::breakdown_variant::ratio_breakdown};
+    TForm2 form;
+    QStringList after_drop, shown_at_second, second_chart;
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            // Dropped from another program at the end of the chart's last line.
+            QTextCursor end(shown.Memo1->document());
+            end.movePosition(QTextCursor::End);
+            const QPoint at = shown.Memo1->cursorRect(end).center();
+            QMimeData dropped;
+            dropped.setText(QStringLiteral(" déposé"));
+            QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &move);
+            QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(shown.Memo1->viewport(), &drop);
+            after_drop = shown.Memo1->lines();
+        },
+        first);
+    display(
+        form,
+        [&](TForm2& shown) {
+            shown_at_second = shown.Memo1->lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            second_chart = shown.Memo1->lines();
+        },
+        second);
+
+    QVERIFY2(after_drop.last().endsWith(QStringLiteral(" déposé")), qPrintable(after_drop.last()));
+    QCOMPARE(
+        shown_at_second,
+        filled_in({"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10} déposé"}, second_chart));
 }
 
 void RepartitionsWindowTest::belongsToItsOwnerWindow()

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program's arguments ask for, read before any window or application object exists.
+struct CommandLineAnswer {
+    bool start_game = true;
+    int exit_code = 0;
+    QString to_stdout; // --help, --version
+    QString to_stderr; // a refused argument, then the usage
+};
+
+// `arguments` includes the program's own name first, as argv does.
+CommandLineAnswer read_command_line(const QStringList& arguments);
+
+// The one line the program prints, and exits 1 on, when there is no graphical session.
+QString no_display_message();
+
+// False when the game cannot open a window here: neither an X display nor a Wayland display
+// named in the environment (nor a Wayland session), or an X display that refuses the
+// connection. A platform chosen through QT_QPA_PLATFORM other than X11 (Wayland, offscreen)
+// is left to Qt.
+bool graphical_session_available();
