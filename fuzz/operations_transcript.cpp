@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: MIT
+#include "operations_transcript.h"
+
+#include "allocation_probe.h"
+#include "count_only_window.h"
+#include "fake_panels.h"
+#include "fuzz_support.h"
+#include "game.h"
+#include "game_error.h"
+
+#include <bit>
+#include <cstdio>
+#include <string_view>
+
+namespace quorvane {
+
+namespace {
+
+class Transcript {
+public:
+    void text(std::string_view label, std::string_view value)
+    {
+        out_ += label;
+        out_ += ": ";
+        out_ += value;
+        out_ += '\n';
+    }
+    void number(std::string_view label, std::int64_t value) { text(label, std::to_string(value)); }
+    // The bits, so that two reals that print alike but differ still differ here.
+    void real(std::string_view label, double value)
+    {
+        char bits[64];
+        std::snprintf(bits, sizeof bits, "%016llx %a",
+                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)), value);
+        text(label, bits);
+    }
+    void panel(std::string_view name, const LinePanel& panel)
+    {
+        number(name, static_cast<std::int64_t>(panel.lines().size()));
+        for (const std::string& line : panel.lines())
+            text(" |", line);
+    }
+    std::string take() { return std::move(out_); }
+
+private:
+    std::string out_;
+};
+
+void record_state(Transcript& t, const GameState& s)
+{
+    t.number("country_mouse", s.country_mouse);
+    t.number("action1", s.action1 ? 1 : 0);
+    t.number("action2", s.action2 ? 1 : 0);
+    t.number("year", s.year);
+    t.number("invest", s.invest);
+    t.number("world_bits", s.world_bits);
+    for (int p = 1; p <= 4; ++p)
+        for (int i = 1; i <= countries; ++i)
+            t.number("holding", s.country_estimated[p][i]);
+    for (int i = 1; i <= countries; ++i) {
+        t.text("name", s.country_names[i]);
+        for (int k = 1; k <= figures_per_country; ++k)
+            t.real("figure", s.countries_datas[i][k]);
+        t.real("capacity", s.country_capacity[i]);
+    }
+    t.real("capacity_total", s.capacity_total);
+    t.real("productivity_1", s.productivity_1);
+    t.real("active_pct_1", s.active_pct_1);
+    t.real("productivity_2", s.productivity_2);
+    t.real("active_pct_2", s.active_pct_2);
+    t.real("world_output_1", s.world_output_1);
+    t.real("world_output_2", s.world_output_2);
+    for (int j = 1; j <= sectors; ++j)
+        t.real("sector_breakdown", s.sector_breakdown[j]);
+}
+
+} // namespace
+
+std::string operations_transcript(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const std::uint32_t seed = input.word();
+    const std::int64_t bound = fuzz::cycle_bound(input.byte());
+    const std::string_view operations = input.take(input.byte() % 17);
+
+    FakePanels panels;
+    CountOnlyWindow repartitions;
+    MemoryFiles files;
+    Game game([seed] { return seed; });
+    game.attach_panels(panels.panels());
+    game.attach_files(files);
+    files.country_data = input.rest();
+    AllocationProbe::bound_cycles(game, bound);
+
+    Transcript t;
+    constexpr int operation_count = 11;
+    for (std::size_t k = 0; k < operations.size(); ++k) {
+        const int op = static_cast<std::uint8_t>(operations[k]) % operation_count;
+        t.number("operation", op);
+        files.breakdown.clear();
+        try {
+            switch (op) {
+            case 0:
+                game.start_new_game();
+                break;
+            case 1:
+                game.play_year(production_mode::manual_only);
+                break;
+            case 2:
+                game.play_year(production_mode::manual_and_automaton);
+                break;
+            case 3:
+                game.play_year(production_mode::automaton_only);
+                break;
+            case 4:
+                game.select_country(1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
+                                            countries);
+                break;
+            case 5:
+                game.show_player_holdings(1);
+                break;
+            case 6:
+                game.show_player_holdings(2);
+                break;
+            case 7:
+                game.show_country_view();
+                break;
+            case 8:
+                game.show_credits();
+                break;
+            case 9:
+                game.export_sector_breakdown(breakdown_variant::weighted_breakdown, repartitions);
+                break;
+            default:
+                game.export_sector_breakdown(breakdown_variant::ratio_breakdown, repartitions);
+                break;
+            }
+            t.text("result", "done");
+        } catch (const GameError& e) {
+            t.text("failure", e.what());
+        }
+        t.panel("Memo1", panels.Memo1);
+        t.panel("Memo2", panels.Memo2);
+        t.panel("Memo5", panels.Memo5);
+        t.panel("Memo6", panels.Memo6);
+        t.panel("Memo7", panels.Memo7);
+        t.text("transmis.txt", files.breakdown);
+        t.number("Repartitions shown", repartitions.shown);
+        record_state(t, game.state);
+    }
+    return t.take();
+}
+
+} // namespace quorvane
