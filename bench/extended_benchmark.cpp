@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace quorvane_soft {
 std::unique_ptr<extended_bench::Workload> make_extended_workload(std::string country_file);
 } // namespace quorvane_soft
@@ -70,6 +72,8 @@ void run(benchmark::State& state, Make make, const std::string* file, Step step)
 // the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that a saved run reads plainly.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
