@@ -4,12 +4,18 @@
 set -euo pipefail
 
 # qt6-wayland lets the game run natively in a Wayland session; qt6-translations-l10n gives Qt's own
-# texts in the desktop's language; libxcb1-dev lets the window ask for its frame before it is shown.
+# texts in the desktop's language; libxcb1-dev lets the window ask for its frame before it is shown;
+# libmpfr-dev gives the extended-precision arithmetic where long double is not x87's format.
 play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb1-dev fonts-liberation
-               qt6-translations-l10n)
+               qt6-translations-l10n libmpfr-dev)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
                libglib2.0-bin dpkg-dev lintian)
+# The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
+# cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  test_packages+=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)
+fi
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
@@ -31,5 +37,8 @@ else
   as_root=(sudo)
 fi
 echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
