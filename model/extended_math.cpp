@@ -64,7 +64,8 @@ Extended::Extended(const Extended& other)
 
 Extended& Extended::operator=(const Extended& other)
 {
-    mpfr_set(value_, other.value_, MPFR_RNDN);
+    if (this != &other)
+        mpfr_set(value_, other.value_, MPFR_RNDN);
     return *this;
 }
 

@@ -32,7 +32,7 @@ Increments increments_for(production_mode mode)
     return {0.1_ext, 0.0_ext, 0.08_ext, 9.0_ext};
 }
 
-double decayed(double old_value, Extended increment)
+double decayed(double old_value, const Extended& increment)
 {
     const Extended product = static_cast<Extended>(old_value) * decay;
     return store_double(product + increment);
