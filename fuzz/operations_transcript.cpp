@@ -3,18 +3,75 @@
 
 #include "allocation_probe.h"
 #include "count_only_window.h"
-#include "fake_panels.h"
-#include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
+#include "text_panel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
+// Everything here lives in the model's namespace (or an unnamed one in it), never at the top
+// level: the software twin renames that namespace, and a top-level class with inline members
+// would be defined twice, differently, in one program.
 namespace quorvane {
 
 namespace {
+
+// The operations fuzzer's input, read the same way: fixed fields first, the rest as the file.
+class InputBytes {
+public:
+    InputBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    std::uint8_t byte()
+    {
+        if (size_ == 0)
+            return 0;
+        --size_;
+        return *data_++;
+    }
+    std::uint32_t word()
+    {
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k)
+            value |= std::uint32_t{byte()} << (8 * k);
+        return value;
+    }
+    std::string_view take(std::size_t count)
+    {
+        count = std::min(count, size_);
+        const std::string_view taken(reinterpret_cast<const char*>(data_), count);
+        data_ += count;
+        size_ -= count;
+        return taken;
+    }
+    std::string_view rest() { return take(size_); }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
+class LinePanel final : public TextPanel {
+public:
+    explicit LinePanel(std::string_view initial_line) : lines_{std::string(initial_line)} {}
+    void clear() override { lines_.clear(); }
+    void append_line(std::string_view line) override { lines_.emplace_back(line); }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+struct Panels5 {
+    LinePanel Memo1{"Memo1"};
+    LinePanel Memo2{"Memo2"};
+    LinePanel Memo5{"Memo5"};
+    LinePanel Memo6{"Memo6"};
+    LinePanel Memo7{"Memo7"};
+    Panels panels() { return {&Memo1, &Memo2, &Memo5, &Memo6, &Memo7}; }
+};
 
 class Transcript {
 public:
@@ -78,12 +135,13 @@ void record_state(Transcript& t, const GameState& s)
 
 std::string operations_transcript(const std::uint8_t* data, std::size_t size)
 {
-    fuzz::Input input(data, size);
+    InputBytes input(data, size);
     const std::uint32_t seed = input.word();
-    const std::int64_t bound = fuzz::cycle_bound(input.byte());
+    // The operations fuzzer's cycle bound: 1 to 256.
+    const std::int64_t bound = 1 + input.byte();
     const std::string_view operations = input.take(input.byte() % 17);
 
-    FakePanels panels;
+    Panels5 panels;
     CountOnlyWindow repartitions;
     MemoryFiles files;
     Game game([seed] { return seed; });
