@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -83,13 +82,16 @@ public:
         out_ += '\n';
     }
     void number(std::string_view label, std::int64_t value) { text(label, std::to_string(value)); }
-    // The bits, so that two reals that print alike but differ still differ here.
+    // The bits, so that two reals that print alike but differ still differ here; written by
+    // hand because a whole state is written after every operation.
     void real(std::string_view label, double value)
     {
-        char bits[64];
-        std::snprintf(bits, sizeof bits, "%016llx %a",
-                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(value)), value);
-        text(label, bits);
+        static constexpr char digits[] = "0123456789abcdef";
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        char hex[16];
+        for (int k = 0; k < 16; ++k)
+            hex[k] = digits[(bits >> (60 - 4 * k)) & 0xf];
+        text(label, std::string_view(hex, sizeof hex));
     }
     void panel(std::string_view name, const LinePanel& panel)
     {
@@ -103,7 +105,31 @@ private:
     std::string out_;
 };
 
-void record_state(Transcript& t, const GameState& s)
+// A digest of every number and name of the state, bit for bit: cheap enough to take after every
+// operation, where the whole state in text would cost most of a fuzz run.
+class StateDigest {
+public:
+    void text(std::string_view, std::string_view value)
+    {
+        for (const char c : value)
+            add(static_cast<unsigned char>(c));
+        add(0x100);
+    }
+    void number(std::string_view, std::int64_t value) { add(static_cast<std::uint64_t>(value)); }
+    void real(std::string_view, double value) { add(std::bit_cast<std::uint64_t>(value)); }
+    std::uint64_t value() const { return hash_; }
+
+private:
+    void add(std::uint64_t word)
+    {
+        hash_ ^= word;
+        hash_ *= 0x100000001b3u;
+    }
+    std::uint64_t hash_ = 0xcbf29ce484222325u;
+};
+
+template <typename Sink>
+void record_state(Sink& t, const GameState& s)
 {
     t.number("country_mouse", s.country_mouse);
     t.number("action1", s.action1 ? 1 : 0);
@@ -204,8 +230,12 @@ std::string operations_transcript(const std::uint8_t* data, std::size_t size)
         t.panel("Memo7", panels.Memo7);
         t.text("transmis.txt", files.breakdown);
         t.number("Repartitions shown", repartitions.shown);
-        record_state(t, game.state);
+        StateDigest digest;
+        record_state(digest, game.state);
+        t.number("state digest", static_cast<std::int64_t>(digest.value()));
     }
+    // The last state in full, to show where two runs part.
+    record_state(t, game.state);
     return t.take();
 }
 
