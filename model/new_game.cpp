@@ -16,15 +16,15 @@ void compute_capacity(GameState& s, int i)
     double& capacity = s.country_capacity[i];
     capacity = 0;
     for (int j = 1; j <= sectors; ++j) {
-        const long double sector_figure = d[j + 2];
-        long double first = static_cast<long double>(s.sector_weights[j].col1_share) * d[1];
+        const Extended sector_figure = d[j + 2];
+        Extended first = static_cast<Extended>(s.sector_weights[j].col1_share) * d[1];
         first = first * sector_figure;
-        first = first * 0.001L;
+        first = first * 0.001_ext;
         first = first + capacity;
-        long double second = static_cast<long double>(d[2]) / 50.0L;
+        Extended second = static_cast<Extended>(d[2]) / 50.0_ext;
         second = second * s.sector_weights[j].col2_share;
         second = second * sector_figure;
-        second = second * 0.001L;
+        second = second * 0.001_ext;
         capacity = store_double(first + second);
     }
 }
@@ -62,7 +62,7 @@ void Game::start_new_game()
     s.capacity_total = 0;
     for (int i = 1; i <= countries; ++i) {
         compute_capacity(s, i);
-        s.capacity_total = store_double(static_cast<long double>(s.capacity_total) + s.country_capacity[i]);
+        s.capacity_total = store_double(static_cast<Extended>(s.capacity_total) + s.country_capacity[i]);
     }
     s.country_estimated[1].fill(0);
     s.country_estimated[2].fill(0);

@@ -24,10 +24,10 @@ void compute_weighted(GameState& state, int country)
 {
     const auto& d = state.countries_datas[country];
     for (int j = 1; j <= sectors; ++j) {
-        const long double col1 = state.sector_weights[j].col1_share;
-        const long double col2 = state.sector_weights[j].col2_share;
-        const long double from_figure_1 = col1 * d[1] * d[j + 2] * 0.0001L;
-        const long double from_figure_2 = (d[2] / 50.0L * col2) * d[j + 2] * 0.0001L;
+        const Extended col1 = state.sector_weights[j].col1_share;
+        const Extended col2 = state.sector_weights[j].col2_share;
+        const Extended from_figure_1 = col1 * d[1] * d[j + 2] * 0.0001_ext;
+        const Extended from_figure_2 = (d[2] / 50.0_ext * col2) * d[j + 2] * 0.0001_ext;
         state.sector_breakdown[j] = store_double(from_figure_1 + from_figure_2);
     }
 }
@@ -36,7 +36,7 @@ void compute_ratio(GameState& state, int country)
 {
     const auto& d = state.countries_datas[country];
     for (int j = 1; j <= sectors; ++j)
-        state.sector_breakdown[j] = store_double(d[j + 2] / static_cast<long double>(ratio_divisors[j]));
+        state.sector_breakdown[j] = store_double(d[j + 2] / static_cast<Extended>(ratio_divisors[j]));
 }
 
 // All ten lines are formed before the file is touched, so a figure that cannot be rounded

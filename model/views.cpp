@@ -12,7 +12,7 @@ namespace {
 // The turnover is the capacity's share of world_bits: multiplied first, divided second.
 std::int64_t theoretical_turnover(const GameState& state, int country)
 {
-    const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[country];
+    const Extended product = static_cast<Extended>(state.world_bits) * state.country_capacity[country];
     const double quotient = store_double(checked_divide(product, state.capacity_total));
     return round_to_int64(quotient);
 }

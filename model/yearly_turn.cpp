@@ -9,32 +9,32 @@ namespace quorvane {
 namespace {
 
 // Every parameter decays by the same factor each year before its increment is added.
-constexpr long double decay = 0.9L;
+const Extended decay = 0.9_ext;
 
 struct Increments {
-    long double productivity_1;
-    long double active_pct_1;
-    long double productivity_2;
-    long double active_pct_2;
+    Extended productivity_1;
+    Extended active_pct_1;
+    Extended productivity_2;
+    Extended active_pct_2;
 };
 
 // Only player 1's increments depend on the mode; player 2's are 0.08 and 9 in every mode.
-constexpr Increments increments_for(production_mode mode)
+Increments increments_for(production_mode mode)
 {
     switch (mode) {
     case production_mode::manual_only:
-        return {0.03L, 10.0L, 0.08L, 9.0L};
+        return {0.03_ext, 10.0_ext, 0.08_ext, 9.0_ext};
     case production_mode::manual_and_automaton:
-        return {0.08L, 9.0L, 0.08L, 9.0L};
+        return {0.08_ext, 9.0_ext, 0.08_ext, 9.0_ext};
     case production_mode::automaton_only:
         break;
     }
-    return {0.1L, 0.0L, 0.08L, 9.0L};
+    return {0.1_ext, 0.0_ext, 0.08_ext, 9.0_ext};
 }
 
-double decayed(double old_value, long double increment)
+double decayed(double old_value, const Extended& increment)
 {
-    const long double product = static_cast<long double>(old_value) * decay;
+    const Extended product = static_cast<Extended>(old_value) * decay;
     return store_double(product + increment);
 }
 
@@ -43,7 +43,7 @@ void sum_world_output(double& output, const OneBased<std::int32_t, countries>& h
 {
     output = 0;
     for (int c = 1; c <= countries; ++c) {
-        const long double product = static_cast<long double>(holdings[c]) * productivity;
+        const Extended product = static_cast<Extended>(holdings[c]) * productivity;
         output = store_double(product + output);
     }
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice, as an optimised build (with the benchmarks, so that they keep
-# building) and under AddressSanitizer with UndefinedBehaviorSanitizer, then builds the Debian
-# package twice with dpkg-buildpackage and compares the two; run as root, it also runs
-# the model tests as an unprivileged user. Then it runs the two fuzz targets for a bounded time,
+# building) and under AddressSanitizer with UndefinedBehaviorSanitizer, and the model tests with
+# the software extended type; then builds the Debian package twice with dpkg-buildpackage and
+# compares the two; run as root, it also runs the model tests as an unprivileged user. Then it
+# runs the two fuzz targets for a bounded time, and the differential one (long double against
+# the software type); cross-builds the model tests for arm64 and runs them under qemu-aarch64;
 # runs clang-tidy on the game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +27,8 @@ run_suite() {
 
 run_suite release
 run_suite sanitizers
+# The model and its tests again with the software extended-precision type.
+run_suite soft-extended
 
 # Two builds of the Debian package from copies of the sources in two folders (two to four minutes):
 # bit-identical, with the files of the release build's install and CPack package, lintian-clean.
@@ -70,6 +74,34 @@ for target in "${fuzz_targets[@]}"; do
   awk -v target="$target" '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:/ { r = $2 }
     END { printf "== fuzz: %s: %d inputs, %d inputs a second\n", target, n, r }' "$log"
 done
+
+# Long double against the software extended type: every result, panel line and file of random
+# games must agree byte for byte.
+differential_seconds=${QUORVANE_DIFFERENTIAL_SECONDS:-30}
+echo "== fuzz: extended_differential for ${differential_seconds}s from the operations corpus"
+cmake --preset fuzz >/dev/null
+cmake --build "$top/build/fuzz" -j "$jobs" --target extended_differential_fuzzer
+differential=$(mktemp -d)
+scratch_folders+=("$differential")
+mkdir "$differential/corpus"
+cp "$top/fuzz/corpus/operations/"* "$differential/corpus/"
+log="$differential/log"
+status=0
+"$top/build/fuzz/fuzz/extended_differential_fuzzer" -max_total_time="$differential_seconds" -timeout=2 \
+  -rss_limit_mb=2048 -dict="$top/fuzz/number_syntax.dict" -print_final_stats=1 "$differential/corpus" >"$log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 40 "$log"
+  exit "$status"
+fi
+awk '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:/ { r = $2 }
+  END { printf "== fuzz: extended_differential: %d inputs, %d inputs a second, no difference\n", n, r }' "$log"
+
+# The model and its tests cross-built for arm64 and run under qemu-aarch64, where the tools exist.
+if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
+  bash "$top/scripts/cross-arm64.sh" "$jobs"
+else
+  echo "== arm64: skipped (no aarch64-linux-gnu-g++ or qemu-aarch64)"
+fi
 
 echo "== clang-tidy: model/ and ui/"
 # The release build's compilation database; moc's generated files are not ours to check.

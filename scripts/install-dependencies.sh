@@ -19,7 +19,12 @@ control=$top/debian/control
 # Debian package tools, and the accessibility bus a screen reader listens on.
 check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
-             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils)
+             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev)
+# The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
+# cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
+if [ "$(dpkg --print-architecture)" = amd64 ]; then
+  check_tools+=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)
+fi
 
 # The value of a field of the control file's stanza number N (1 is the source's), with its
 # continuation lines.
@@ -106,5 +111,8 @@ else
   exit 1
 fi
 echo "Installing: ${missing[*]}"
+if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${install_command[@]}" -qq >/dev/null

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace quorvane {
+
+// Plays the operations an input encodes (as the operations fuzzer reads it) and gives
+// everything they showed, wrote and left: each failure, panel line, written file and every
+// number of the state, the reals as their exact bits. Built once per extended type, so that
+// the transcripts of the two types can be compared byte for byte.
+std::string operations_transcript(const std::uint8_t* data, std::size_t size);
+
+} // namespace quorvane
