@@ -22,7 +22,8 @@ check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy x
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev)
 # The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
 # cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
-if [ "$(dpkg --print-architecture)" = amd64 ]; then
+host_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)
+if [ "$host_architecture" = amd64 ]; then
   check_tools+=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)
 fi
 
@@ -45,12 +46,28 @@ control_field() {
     ' "$control"
 }
 
+# Whether an architecture list such as "[!amd64 !i386]" or "[arm64]" takes in this machine.
+architecture_listed() {
+    local list=$1 name negated=no listed=no
+    for name in $list; do
+        case $name in
+          !*) negated=yes; [ "${name#!}" = "$host_architecture" ] && return 1 ;;
+          *) [ "$name" = "$host_architecture" ] && listed=yes ;;
+        esac
+    done
+    [ $negated = yes ] || [ $listed = yes ]
+}
+
 # Package names of a relationship field, one a line, as "name" or "name test" for those built
-# only with the tests (the <!nocheck> profile). Of alternatives, the first; versions,
-# architecture lists and qualifiers are dropped; substitution variables are skipped.
+# only with the tests (the <!nocheck> profile). Of alternatives, the first; those whose
+# architecture list leaves this machine out are skipped; versions and qualifiers are dropped;
+# substitution variables are skipped.
 relation_packages() {
     { tr "\n" " "; echo; } | tr "," "\n" | while IFS= read -r relation; do
         first=${relation%%|*}
+        if [[ $first =~ \[([^]]*)\] ]] && ! architecture_listed "${BASH_REMATCH[1]}"; then
+            continue
+        fi
         test_only=
         [[ $first == *'<!nocheck>'* ]] && test_only=' test'
         first=$(sed -e 's/([^)]*)//g' -e 's/\[[^]]*\]//g' -e 's/<[^>]*>//g' <<<"$first")
