@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace quorvane {
 
@@ -173,7 +174,69 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
         total += static_cast<std::uint32_t>(added);
     };
-    auto allocate = [&] {
+    // A step adds at most invest to the total, and holdings never fall, so a cycle that begins
+    // with the total at most 2^31 - 1 - 2 invest cannot pass 2^31 - 1: only cycles that begin
+    // above it test each step before taking it. The fast cycles test one bound for both.
+    const std::int64_t careful_from = int32_max - 2 * std::int64_t{invest} + 1;
+    const auto fast_until =
+        static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from), int32_min));
+    // A step that would carry a holding, a combined holding or the total past 2^31 - 1, which
+    // all lie below the total, is refused before it changes anything.
+    auto careful_step = [&](Row& mine, const Row& other) {
+        const int c = landing[draws.draw_country() - 1];
+        mouse = c;
+        const std::int64_t grown = std::int64_t{mine[c]} + other[c] + invest;
+        const std::int64_t after = grown > int32_max ? 0 : stepped(mine[c], other[c], country[c]);
+        if (grown > int32_max || std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
+            return false;
+        full_step(mine, other, c);
+        return true;
+    };
+    // Cycles from the given one until an end, or until one begins where a step could pass
+    // 2^31 - 1 (empty).
+    auto fast_cycles = [&](std::int64_t& cycle) -> std::optional<AllocationEnd> {
+        for (;; ++cycle) {
+            step(h1, h2);
+            if (room == 0) [[unlikely]] {
+                mouse = draws.draw_country() - 1;
+                return AllocationEnd::no_room_left;
+            }
+            step(h2, h1);
+            if (static_cast<std::int32_t>(total) >= fast_until) [[unlikely]] {
+                if (static_cast<std::int32_t>(total) >= target)
+                    return AllocationEnd::target_reached;
+                if (live != 0 && cycle != cycle_bound) {
+                    ++cycle;
+                    return std::nullopt;
+                }
+            }
+            // The test can only hold later if some holding can still change.
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    // The same cycles, each step tested first; empty when a step is refused.
+    auto careful_cycles = [&](std::int64_t cycle) -> std::optional<AllocationEnd> {
+        for (;; ++cycle) {
+            if (!careful_step(h1, h2))
+                return std::nullopt;
+            if (room == 0) {
+                mouse = draws.draw_country() - 1;
+                return AllocationEnd::no_room_left;
+            }
+            if (!careful_step(h2, h1))
+                return std::nullopt;
+            if (static_cast<std::int32_t>(total) >= target)
+                return AllocationEnd::target_reached;
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    auto allocate = [&]() -> std::optional<AllocationEnd> {
         if (static_cast<std::int32_t>(total) < target && live == 0)
             return AllocationEnd::nothing_can_change;
         // With no room the search would go round the 50 countries for ever. Room is only lost
@@ -183,21 +246,12 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             mouse = draws.draw_country() - 1;
             return AllocationEnd::no_room_left;
         }
-        for (std::int64_t cycle = 1;; ++cycle) {
-            step(h1, h2);
-            if (room == 0) [[unlikely]] {
-                mouse = draws.draw_country() - 1;
-                return AllocationEnd::no_room_left;
-            }
-            step(h2, h1);
-            if (static_cast<std::int32_t>(total) >= target)
-                return AllocationEnd::target_reached;
-            // The test can only hold later if some holding can still change.
-            if (live == 0)
-                return AllocationEnd::nothing_can_change;
-            if (cycle == cycle_bound)
-                return AllocationEnd::cycle_bound_reached;
+        std::int64_t cycle = 1;
+        if (static_cast<std::int32_t>(total) < careful_from) {
+            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+                return end;
         }
+        return careful_cycles(cycle);
     };
 
     for (int c = 0; c < countries; ++c) {
@@ -217,14 +271,16 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     }
     for (int c = 0; c < countries; ++c)
         count_plain(c);
-    const AllocationEnd end = allocate();
+    const std::optional<AllocationEnd> end = allocate();
     for (int c = 0; c < countries; ++c) {
         state.country_estimated[1][c + 1] = h1[c];
         state.country_estimated[2][c + 1] = h2[c];
     }
     generator = draws;
     state.country_mouse = mouse + 1;
-    return end;
+    if (!end)
+        throw GameError(std::string(messages::capacities_beyond_limits));
+    return *end;
 }
 
 } // namespace quorvane
