@@ -63,27 +63,41 @@ void CountryDataFile::close()
         throw file_error(errno);
 }
 
-int FileCalls::lstat(const char* name, struct stat& status) { return ::lstat(name, &status); }
-int FileCalls::stat(const char* name, struct stat& status) { return ::stat(name, &status); }
-int FileCalls::access(const char* name, int mode) { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS); }
-int FileCalls::open(const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); }
-ssize_t FileCalls::write(int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); }
-int FileCalls::fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
-int FileCalls::fsync(int fd) { return ::fsync(fd); }
-int FileCalls::close(int fd) { return ::close(fd); }
-int FileCalls::rename(const char* from, const char* to) { return ::rename(from, to); }
-int FileCalls::unlink(const char* name) { return ::unlink(name); }
+namespace {
 
-FileCalls& system_file_calls()
-{
-    static FileCalls calls;
-    return calls;
-}
+// The system's calls without virtual dispatch, for the game itself: with no descriptor left,
+// the sanitizers cannot check an object's dynamic type.
+struct SystemCalls {
+    static int lstat(const char* name, struct stat& status) { return ::lstat(name, &status); }
+    static int stat(const char* name, struct stat& status) { return ::stat(name, &status); }
+    static int access(const char* name, int mode) { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS); }
+    static int open(const char* name, int flags, mode_t mode) { return ::open(name, flags, mode); }
+    static ssize_t write(int fd, const void* bytes, std::size_t count) { return ::write(fd, bytes, count); }
+    static int fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+    static int fsync(int fd) { return ::fsync(fd); }
+    static int close(int fd) { return ::close(fd); }
+    static int rename(const char* from, const char* to) { return ::rename(from, to); }
+    static int unlink(const char* name) { return ::unlink(name); }
+};
+
+} // namespace
+
+int FileCalls::lstat(const char* name, struct stat& status) { return SystemCalls::lstat(name, status); }
+int FileCalls::stat(const char* name, struct stat& status) { return SystemCalls::stat(name, status); }
+int FileCalls::access(const char* name, int mode) { return SystemCalls::access(name, mode); }
+int FileCalls::open(const char* name, int flags, mode_t mode) { return SystemCalls::open(name, flags, mode); }
+ssize_t FileCalls::write(int fd, const void* bytes, std::size_t count) { return SystemCalls::write(fd, bytes, count); }
+int FileCalls::fchmod(int fd, mode_t mode) { return SystemCalls::fchmod(fd, mode); }
+int FileCalls::fsync(int fd) { return SystemCalls::fsync(fd); }
+int FileCalls::close(int fd) { return SystemCalls::close(fd); }
+int FileCalls::rename(const char* from, const char* to) { return SystemCalls::rename(from, to); }
+int FileCalls::unlink(const char* name) { return SystemCalls::unlink(name); }
 
 namespace {
 
 // Writes all of bytes, going on after short writes; the system's error number, or 0.
-int write_all(FileCalls& calls, int fd, std::string_view bytes)
+template <class Calls>
+int write_all(Calls& calls, int fd, std::string_view bytes)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -101,11 +115,16 @@ int write_all(FileCalls& calls, int fd, std::string_view bytes)
 }
 
 // Linux releases the descriptor even when close fails, so it is never retried.
-int close_file(FileCalls& calls, int fd) { return calls.close(fd) != 0 && errno != EINTR ? errno : 0; }
+template <class Calls>
+int close_file(Calls& calls, int fd)
+{
+    return calls.close(fd) != 0 && errno != EINTR ? errno : 0;
+}
 
 // The name truncated and written over, as for anything that is not a file of ours to replace.
 // The descriptor is released before any failure is raised.
-void write_in_place(std::string_view bytes, FileCalls& calls)
+template <class Calls>
+void write_in_place(std::string_view bytes, Calls& calls)
 {
     const int fd = calls.open(breakdown_file_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -123,7 +142,8 @@ enum class Replace { no, absent, existing };
 // Whether the name may be replaced by renaming a new file over it without the replacement
 // changing anything but the content: absent, or a regular file with this one name whose owner
 // and group a new file in the folder would get, in a folder this user may write.
-Replace how_to_replace(FileCalls& calls, struct stat& old)
+template <class Calls>
+Replace how_to_replace(Calls& calls, struct stat& old)
 {
     Replace how = Replace::no;
     if (calls.lstat(breakdown_file_name, old) != 0) {
@@ -147,7 +167,8 @@ Replace how_to_replace(FileCalls& calls, struct stat& old)
 }
 
 // Raised with the new file removed and its descriptor, if still open, released.
-[[noreturn]] void fail_new_file(FileCalls& calls, const char* name, int fd, int error_number)
+template <class Calls>
+[[noreturn]] void fail_new_file(Calls& calls, const char* name, int fd, int error_number)
 {
     if (fd >= 0)
         calls.close(fd);
@@ -155,9 +176,8 @@ Replace how_to_replace(FileCalls& calls, struct stat& old)
     throw file_error(error_number);
 }
 
-} // namespace
-
-void write_breakdown_file(std::string_view bytes, FileCalls& calls)
+template <class Calls>
+void write_whole(std::string_view bytes, Calls& calls)
 {
     struct stat old {};
     const Replace how = how_to_replace(calls, old);
@@ -197,6 +217,16 @@ void write_breakdown_file(std::string_view bytes, FileCalls& calls)
     if (calls.rename(name, breakdown_file_name) != 0)
         fail_new_file(calls, name, -1, errno);
 }
+
+} // namespace
+
+void write_breakdown_file(std::string_view bytes)
+{
+    SystemCalls calls;
+    write_whole(bytes, calls);
+}
+
+void write_breakdown_file(std::string_view bytes, FileCalls& calls) { write_whole(bytes, calls); }
 
 std::unique_ptr<ByteSource> MemoryFiles::open_country_data() { return std::make_unique<MemorySource>(country_data); }
 

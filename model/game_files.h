@@ -59,7 +59,8 @@ private:
 };
 
 // The system calls that write "transmis.txt", one function each, so that tests can make any
-// of them fail as the system would. Each returns what the call returns and sets errno as it does.
+// of them fail as the system would. Each returns what the call returns and sets errno as it
+// does; by default, each makes the call.
 class FileCalls {
 public:
     virtual ~FileCalls() = default;
@@ -76,9 +77,6 @@ public:
     virtual int unlink(const char* name);
 };
 
-// The calls as the system makes them.
-FileCalls& system_file_calls();
-
 // Writes bytes as the whole of "transmis.txt" in the current directory. Where that name is
 // absent, or a regular file with no other name whose owner and group a new file would get, in
 // a folder this user may write, the bytes go to a new file beside it, which takes its mode and
@@ -86,7 +84,9 @@ FileCalls& system_file_calls();
 // after any failure the old file is still there, byte for byte, and the new one is gone. A file
 // this user may not write is refused, not replaced. Anything else of that name (a FIFO, a link,
 // a device, another's file) is written in place. Raises GameError with the file failure's message.
-void write_breakdown_file(std::string_view bytes, FileCalls& calls = system_file_calls());
+void write_breakdown_file(std::string_view bytes);
+// The same through the given calls.
+void write_breakdown_file(std::string_view bytes, FileCalls& calls);
 
 // Other files for the two of the game, which tests and fuzzers attach in place of those of
 // the current directory.
