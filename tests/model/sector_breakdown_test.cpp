@@ -757,4 +757,40 @@ TEST_F(SectorBreakdown, aReadOnlyFileInAWritableFolderIsRefusedAndKept)
     EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
 }
 
+// A file that also has another name is written where it is, so that both names keep showing
+// the same file, as another program that reads it by the other name expects.
+TEST_F(SectorBreakdown, aFileWithAnotherNameIsWrittenInPlace)
+{
+    scratch.write(file_name, "old\r\n");
+    fs::create_hard_link(scratch.path() / file_name, scratch.path() / "other-name.txt");
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    const std::string lines = lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"});
+    EXPECT_EQ(scratch.read(file_name), lines);
+    EXPECT_EQ(scratch.read("other-name.txt"), lines);
+    EXPECT_EQ(fs::hard_link_count(scratch.path() / file_name), 2U);
+}
+
+// A renamed new file would belong to the exporting account: another account's file is written
+// in place and keeps its owner.
+TEST_F(SectorBreakdown, anotherAccountsFileIsWrittenInPlaceAndKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    const fs::path file = scratch.path() / file_name;
+    scratch.write(file_name, "old\r\n");
+    ASSERT_EQ(chown(file.c_str(), nobody_user, nobody_group), 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody_user);
+    EXPECT_EQ(status.st_gid, nobody_group);
+    EXPECT_EQ(scratch.read(file_name), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+}
+
 } // namespace
