@@ -194,8 +194,8 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     };
     // Cycles from the given one until an end, or until one begins where a step could pass
     // 2^31 - 1 (empty).
-    auto fast_cycles = [&](std::int64_t& cycle) -> std::optional<AllocationEnd> {
-        for (;; ++cycle) {
+    auto fast_cycles = [&](std::int64_t& next_cycle) -> std::optional<AllocationEnd> {
+        for (std::int64_t cycle = next_cycle;; ++cycle) {
             step(h1, h2);
             if (room == 0) [[unlikely]] {
                 mouse = draws.draw_country() - 1;
@@ -206,7 +206,7 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
                 if (static_cast<std::int32_t>(total) >= target)
                     return AllocationEnd::target_reached;
                 if (live != 0 && cycle != cycle_bound) {
-                    ++cycle;
+                    next_cycle = cycle + 1;
                     return std::nullopt;
                 }
             }
