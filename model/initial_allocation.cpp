@@ -180,18 +180,6 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     const std::int64_t careful_from = int32_max - 2 * std::int64_t{invest} + 1;
     const auto fast_until =
         static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from), int32_min));
-    // A step that would carry a holding, a combined holding or the total past 2^31 - 1, which
-    // all lie below the total, is refused before it changes anything.
-    auto careful_step = [&](Row& mine, const Row& other) {
-        const int c = landing[draws.draw_country() - 1];
-        mouse = c;
-        const std::int64_t grown = std::int64_t{mine[c]} + other[c] + invest;
-        const std::int64_t after = grown > int32_max ? 0 : stepped(mine[c], other[c], country[c]);
-        if (grown > int32_max || std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
-            return false;
-        full_step(mine, other, c);
-        return true;
-    };
     // Cycles from the given one until an end, or until one begins where a step could pass
     // 2^31 - 1 (empty).
     auto fast_cycles = [&](std::int64_t& next_cycle) -> std::optional<AllocationEnd> {
@@ -217,20 +205,53 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
                 return AllocationEnd::cycle_bound_reached;
         }
     };
-    // The same cycles, each step tested first; empty when a step is refused.
+    // The cycles from the given one, each step tested first; empty when a step is refused since
+    // it would carry a holding, a combined holding or the total past 2^31 - 1. Few and rare,
+    // they follow the rules as written on the holdings alone, leaving the fast cycles' tables
+    // aside, so as not to crowd the fast cycles.
     auto careful_cycles = [&](std::int64_t cycle) -> std::optional<AllocationEnd> {
-        for (;; ++cycle) {
-            if (!careful_step(h1, h2))
-                return std::nullopt;
-            if (room == 0) {
-                mouse = draws.draw_country() - 1;
-                return AllocationEnd::no_room_left;
+        enum class Step { taken, refused, no_room };
+        auto has_room = [&](int c) { return std::int64_t{h1[c]} + h2[c] <= country[c].largest_with_room; };
+        auto careful_step = [&](Row& mine, const Row& other) {
+            const int drawn = draws.draw_country() - 1;
+            int c = drawn;
+            while (!has_room(c)) {
+                c = c + 1 == countries ? 0 : c + 1;
+                if (c == drawn) {
+                    mouse = drawn;
+                    return Step::no_room;
+                }
             }
-            if (!careful_step(h2, h1))
-                return std::nullopt;
+            mouse = c;
+            // The holding is at most the combined one, which is at most the total.
+            if (std::int64_t{mine[c]} + other[c] + invest > int32_max)
+                return Step::refused;
+            const std::int32_t after = stepped(mine[c], other[c], country[c]);
+            if (std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
+                return Step::refused;
+            total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(mine[c]);
+            mine[c] = after;
+            return Step::taken;
+        };
+        auto something_can_change = [&] {
+            for (int c = 0; c < countries; ++c) {
+                if (has_room(c) &&
+                    (stepped(h1[c], h2[c], country[c]) != h1[c] || stepped(h2[c], h1[c], country[c]) != h2[c]))
+                    return true;
+            }
+            return false;
+        };
+        for (;; ++cycle) {
+            for (const bool first : {true, false}) {
+                const Step step_taken = first ? careful_step(h1, h2) : careful_step(h2, h1);
+                if (step_taken == Step::refused)
+                    return std::nullopt;
+                if (step_taken == Step::no_room)
+                    return AllocationEnd::no_room_left;
+            }
             if (static_cast<std::int32_t>(total) >= target)
                 return AllocationEnd::target_reached;
-            if (live == 0)
+            if (!something_can_change())
                 return AllocationEnd::nothing_can_change;
             if (cycle == cycle_bound)
                 return AllocationEnd::cycle_bound_reached;
