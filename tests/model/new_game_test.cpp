@@ -487,6 +487,9 @@ const std::vector<TargetCase> target_cases = {
     TargetCase{"notANumber", {std::numeric_limits<double>::quiet_NaN()}, 0, messages::fp_invalid_operation},
     TargetCase{"aTotalThatWouldPassTheLimit", total_passing_the_limit, 2147483547, "",
                messages::capacities_beyond_limits, 3},
+    // Country 1 fills to 2147483501 in the cycles near the limit, country 2 never changes, and
+    // the tie rounded up in the target leaves it out of reach: nothing can change any more.
+    TargetCase{"aTieAboveWhatTheHoldingsReachNearTheLimit", {2147483501, 0.5}, 2147483502, ""},
     // The same room in one country: the total grows by two hundreds a cycle and lands on the target.
     TargetCase{"theLimitInOneCountryOffsetByANegativeOne", {0x1p33, -0x1p33 + 2147483547.0}, 2147483547, ""},
 };
