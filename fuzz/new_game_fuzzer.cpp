@@ -24,23 +24,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Game game([seed] { return seed; });
     game.attach_files(files);
     AllocationProbe::bound_cycles(game, bound);
+    std::string failure;
     try {
         game.start_new_game();
     } catch (const GameError& e) {
+        failure = e.what();
         if (!fuzz::is_one_of(e.what(), fuzz::new_game_failures))
             fuzz::broken("unexpected failure", e.what());
-        // Capacities are finite or overflow, so these two come from the target alone.
-        const std::string message = e.what();
-        if (message == messages::fp_invalid_operation || message == messages::capacities_beyond_limits) {
+        // Capacities are finite or overflow, so these two come from the target, and the
+        // beyond-limits failure also from a step of the allocation that would pass 2^31 - 1.
+        if (failure == messages::fp_invalid_operation || failure == messages::capacities_beyond_limits) {
+            std::string theirs;
             try {
                 reference::allocation_target(game.state);
-            } catch (const GameError& theirs) {
-                if (message == theirs.what())
-                    return 0;
+            } catch (const GameError& e) {
+                theirs = e.what();
             }
-            fuzz::broken("target refused differently by the step-by-step rules", message);
+            if (theirs == failure)
+                return 0;
+            if (!theirs.empty() || failure != messages::capacities_beyond_limits)
+                fuzz::broken("target refused differently by the step-by-step rules", failure);
+        } else {
+            return 0;
         }
-        return 0;
     }
 
     // The same allocation step by step, from the capacities the game worked out.
@@ -57,8 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (allocation_target(expected) != target)
         fuzz::broken("targets differ");
     RandomGenerator generator(seed);
-    const AllocationEnd end = reference::allocation(expected, target, generator, bound);
-    if (end != AllocationProbe::last_end(game))
+    std::string their_failure;
+    AllocationEnd end{};
+    try {
+        end = reference::allocation(expected, target, generator, bound);
+    } catch (const GameError& e) {
+        their_failure = e.what();
+    }
+    if (their_failure != failure)
+        fuzz::broken("allocations refused differently", failure);
+    if (failure.empty() && end != AllocationProbe::last_end(game))
         fuzz::broken("allocations end differently");
     if (game.state.country_estimated != expected.country_estimated)
         fuzz::broken("holdings differ");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -55,9 +58,35 @@ private:
     unsigned char buffer_[64 * 1024];
 };
 
-// Creates "transmis.txt" in the current directory, replacing any file of that name, and
-// writes bytes into it.
+// The system calls that write "transmis.txt", one function each, so that tests can make any
+// of them fail as the system would. Each returns what the call returns and sets errno as it
+// does; by default, each makes the call.
+class FileCalls {
+public:
+    virtual ~FileCalls() = default;
+    virtual int lstat(const char* name, struct stat& status);
+    virtual int stat(const char* name, struct stat& status);
+    // access(2) for the effective user, as open and rename judge.
+    virtual int access(const char* name, int mode);
+    virtual int open(const char* name, int flags, mode_t mode);
+    virtual ssize_t write(int fd, const void* bytes, std::size_t count);
+    virtual int fchmod(int fd, mode_t mode);
+    virtual int fsync(int fd);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* name);
+};
+
+// Writes bytes as the whole of "transmis.txt" in the current directory. Where that name is
+// absent, or a regular file with no other name whose owner and group a new file would get, in
+// a folder this user may write, the bytes go to a new file beside it, which takes its mode and
+// replaces it only once complete, synced and closed: a reader never sees a partial file, and
+// after any failure the old file is still there, byte for byte, and the new one is gone. A file
+// this user may not write is refused, not replaced. Anything else of that name (a FIFO, a link,
+// a device, another's file) is written in place. Raises GameError with the file failure's message.
 void write_breakdown_file(std::string_view bytes);
+// The same through the given calls.
+void write_breakdown_file(std::string_view bytes, FileCalls& calls);
 
 // Other files for the two of the game, which tests and fuzzers attach in place of those of
 // the current directory.
@@ -66,7 +95,7 @@ public:
     virtual ~GameFiles() = default;
     // Opens "countries.txt"; raises GameError when it cannot be opened.
     virtual std::unique_ptr<ByteSource> open_country_data() = 0;
-    // Creates "transmis.txt", replacing any file of that name, and writes bytes into it.
+    // Writes bytes as the whole of "transmis.txt", replacing any file of that name.
     virtual void write_breakdown(std::string_view bytes) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 
 namespace quorvane {
 
@@ -173,7 +174,90 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
         total += static_cast<std::uint32_t>(added);
     };
-    auto allocate = [&] {
+    // A step adds at most invest to the total, and holdings never fall, so a cycle that begins
+    // with the total at most 2^31 - 1 - 2 invest cannot pass 2^31 - 1: only cycles that begin
+    // above it test each step before taking it. The fast cycles test one bound for both.
+    const std::int64_t careful_from = int32_max - 2 * std::int64_t{invest} + 1;
+    const auto fast_until =
+        static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from), int32_min));
+    // Cycles from the given one until an end, or until one begins where a step could pass
+    // 2^31 - 1 (empty).
+    auto fast_cycles = [&](std::int64_t& next_cycle) -> std::optional<AllocationEnd> {
+        for (std::int64_t cycle = next_cycle;; ++cycle) {
+            step(h1, h2);
+            if (room == 0) [[unlikely]] {
+                mouse = draws.draw_country() - 1;
+                return AllocationEnd::no_room_left;
+            }
+            step(h2, h1);
+            if (static_cast<std::int32_t>(total) >= fast_until) [[unlikely]] {
+                if (static_cast<std::int32_t>(total) >= target)
+                    return AllocationEnd::target_reached;
+                if (live != 0 && cycle != cycle_bound) {
+                    next_cycle = cycle + 1;
+                    return std::nullopt;
+                }
+            }
+            // The test can only hold later if some holding can still change.
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    // The cycles from the given one, each step tested first; empty when a step is refused since
+    // it would carry a holding, a combined holding or the total past 2^31 - 1. Few and rare,
+    // they follow the rules as written on the holdings alone, leaving the fast cycles' tables
+    // aside, so as not to crowd the fast cycles.
+    auto careful_cycles = [&](std::int64_t cycle) -> std::optional<AllocationEnd> {
+        enum class Step { taken, refused, no_room };
+        auto has_room = [&](int c) { return std::int64_t{h1[c]} + h2[c] <= country[c].largest_with_room; };
+        auto careful_step = [&](Row& mine, const Row& other) {
+            const int drawn = draws.draw_country() - 1;
+            int c = drawn;
+            while (!has_room(c)) {
+                c = c + 1 == countries ? 0 : c + 1;
+                if (c == drawn) {
+                    mouse = drawn;
+                    return Step::no_room;
+                }
+            }
+            mouse = c;
+            // The holding is at most the combined one, which is at most the total.
+            if (std::int64_t{mine[c]} + other[c] + invest > int32_max)
+                return Step::refused;
+            const std::int32_t after = stepped(mine[c], other[c], country[c]);
+            if (std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
+                return Step::refused;
+            total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(mine[c]);
+            mine[c] = after;
+            return Step::taken;
+        };
+        auto something_can_change = [&] {
+            for (int c = 0; c < countries; ++c) {
+                if (has_room(c) &&
+                    (stepped(h1[c], h2[c], country[c]) != h1[c] || stepped(h2[c], h1[c], country[c]) != h2[c]))
+                    return true;
+            }
+            return false;
+        };
+        for (;; ++cycle) {
+            for (const bool first : {true, false}) {
+                const Step step_taken = first ? careful_step(h1, h2) : careful_step(h2, h1);
+                if (step_taken == Step::refused)
+                    return std::nullopt;
+                if (step_taken == Step::no_room)
+                    return AllocationEnd::no_room_left;
+            }
+            if (static_cast<std::int32_t>(total) >= target)
+                return AllocationEnd::target_reached;
+            if (!something_can_change())
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    auto allocate = [&]() -> std::optional<AllocationEnd> {
         if (static_cast<std::int32_t>(total) < target && live == 0)
             return AllocationEnd::nothing_can_change;
         // With no room the search would go round the 50 countries for ever. Room is only lost
@@ -183,21 +267,12 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             mouse = draws.draw_country() - 1;
             return AllocationEnd::no_room_left;
         }
-        for (std::int64_t cycle = 1;; ++cycle) {
-            step(h1, h2);
-            if (room == 0) [[unlikely]] {
-                mouse = draws.draw_country() - 1;
-                return AllocationEnd::no_room_left;
-            }
-            step(h2, h1);
-            if (static_cast<std::int32_t>(total) >= target)
-                return AllocationEnd::target_reached;
-            // The test can only hold later if some holding can still change.
-            if (live == 0)
-                return AllocationEnd::nothing_can_change;
-            if (cycle == cycle_bound)
-                return AllocationEnd::cycle_bound_reached;
+        std::int64_t cycle = 1;
+        if (static_cast<std::int32_t>(total) < careful_from) {
+            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+                return end;
         }
+        return careful_cycles(cycle);
     };
 
     for (int c = 0; c < countries; ++c) {
@@ -217,14 +292,16 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     }
     for (int c = 0; c < countries; ++c)
         count_plain(c);
-    const AllocationEnd end = allocate();
+    const std::optional<AllocationEnd> end = allocate();
     for (int c = 0; c < countries; ++c) {
         state.country_estimated[1][c + 1] = h1[c];
         state.country_estimated[2][c + 1] = h2[c];
     }
     generator = draws;
     state.country_mouse = mouse + 1;
-    return end;
+    if (!end)
+        throw GameError(std::string(messages::capacities_beyond_limits));
+    return *end;
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "child_process.h"
+#include "count_only_window.h"
 #include "game.h"
 #include "game_error.h"
 #include "messages.h"
@@ -9,17 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using quorvane::breakdown_variant;
+using quorvane::FileCalls;
 using quorvane::Game;
 using quorvane::GameError;
 
@@ -438,6 +447,350 @@ TEST_F(SectorBreakdown, tooManyOpenFilesShowsNoWindow)
 
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(file_exists());
+}
+
+// The places of writing a new file where the system may fail.
+enum class FailingCall { create, first_byte, last_byte, sync, close };
+
+std::ostream& operator<<(std::ostream& out, FailingCall call)
+{
+    constexpr std::array names{"create", "firstByte", "lastByte", "sync", "close"};
+    return out << names[static_cast<std::size_t>(call)];
+}
+
+// The system's calls, but one byte written a call, so that the first and the last byte are
+// each a call of their own, and one call failing with a given error number, as the system
+// would fail it: a failed close still releases the descriptor.
+class FailingCalls final : public FileCalls {
+public:
+    FailingCalls(FailingCall call, int error_number) : call_(call), error_number_(error_number) {}
+
+    int open(const char* name, int flags, mode_t mode) override
+    {
+        if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
+            if (call_ == FailingCall::create)
+                return fail();
+            created_ = FileCalls::open(name, flags, mode);
+            return created_;
+        }
+        return FileCalls::open(name, flags, mode);
+    }
+    ssize_t write(int fd, const void* bytes, std::size_t count) override
+    {
+        const bool first = written_ == 0;
+        const bool last = count == 1;
+        if (count > 0 && ((call_ == FailingCall::first_byte && first) || (call_ == FailingCall::last_byte && last)))
+            return fail();
+        const ssize_t result = FileCalls::write(fd, bytes, count == 0 ? 0 : 1);
+        if (result > 0)
+            written_ += static_cast<std::size_t>(result);
+        return result;
+    }
+    int fsync(int fd) override { return call_ == FailingCall::sync ? fail() : FileCalls::fsync(fd); }
+    int close(int fd) override
+    {
+        if (call_ == FailingCall::close && fd == created_) {
+            FileCalls::close(fd);
+            return fail();
+        }
+        return FileCalls::close(fd);
+    }
+
+    bool failed = false;
+
+private:
+    int fail()
+    {
+        failed = true;
+        errno = error_number_;
+        return -1;
+    }
+
+    FailingCall call_;
+    int error_number_;
+    int created_ = -1;
+    std::size_t written_ = 0;
+};
+
+// The export's files through given system calls, in the current directory.
+class FilesThrough final : public quorvane::GameFiles {
+public:
+    explicit FilesThrough(FileCalls& calls) : calls_(calls) {}
+    std::unique_ptr<quorvane::ByteSource> open_country_data() override
+    {
+        return std::make_unique<quorvane::MemorySource>("");
+    }
+    void write_breakdown(std::string_view bytes) override { quorvane::write_breakdown_file(bytes, calls_); }
+
+private:
+    FileCalls& calls_;
+};
+
+// The names in a folder.
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct InjectedError {
+    int error_number;
+    const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const InjectedError& error) { return out << error.error_number; }
+
+// Each error of the export's table of failures.
+const std::array injected_errors{
+    InjectedError{EACCES, "Accès au fichier refusé"},
+    InjectedError{EMFILE, "Trop de fichiers ouverts"},
+    InjectedError{ENOSPC, "Erreur E/S 28"},
+    InjectedError{EIO, "Erreur E/S 5"},
+};
+
+class FailedWrite : public SectorBreakdown,
+                    public ::testing::WithParamInterface<std::tuple<FailingCall, InjectedError>> {
+protected:
+    FailedWrite() { set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12}); }
+
+    // The export through calls that fail as the parameters say.
+    std::string failure_through_injected_calls()
+    {
+        FilesThrough files(calls);
+        game.attach_files(files);
+        return export_failure(ratio);
+    }
+
+    FailingCalls calls{std::get<0>(GetParam()), std::get<1>(GetParam()).error_number};
+};
+
+TEST_P(FailedWrite, leavesTheOldFileByteForByteAndNoOtherFile)
+{
+    std::string old_file;
+    for (int line = 1; line <= 10; ++line)
+        old_file += std::to_string(line * 1111) + "\r\n";
+    scratch.write(file_name, old_file);
+    ASSERT_EQ(chmod((scratch.path() / file_name).c_str(), 0640), 0);
+
+    EXPECT_EQ(failure_through_injected_calls(), std::get<1>(GetParam()).message);
+
+    EXPECT_TRUE(calls.failed) << "the failure was never injected";
+    EXPECT_EQ(scratch.read(file_name), old_file);
+    EXPECT_EQ(fs::status(scratch.path() / file_name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+    EXPECT_EQ(window.calls, 0);
+    EXPECT_EQ(game.state.sector_breakdown[4], 12.0) << "the figures are computed before the file is written";
+}
+
+TEST_P(FailedWrite, leavesNoFileWhereThereWasNone)
+{
+    EXPECT_EQ(failure_through_injected_calls(), std::get<1>(GetParam()).message);
+
+    EXPECT_TRUE(calls.failed) << "the failure was never injected";
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{});
+    EXPECT_EQ(window.calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachErrorAtEachCall, FailedWrite,
+                         ::testing::Combine(::testing::Values(FailingCall::create, FailingCall::first_byte,
+                                                              FailingCall::last_byte, FailingCall::sync,
+                                                              FailingCall::close),
+                                            ::testing::ValuesIn(injected_errors)),
+                         [](const auto& info) {
+                             std::ostringstream name;
+                             name << std::get<0>(info.param) << "Errno" << std::get<1>(info.param);
+                             return name.str();
+                         });
+
+// The replacement is a new file that takes the old one's mode; one that did not exist gets
+// the mode any new file gets here.
+TEST_F(SectorBreakdown, theReplacementKeepsTheModeOfTheFileItReplaces)
+{
+    const fs::path file = scratch.path() / file_name;
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    const std::string lines = lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"});
+    const int probe = open((scratch.path() / "probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    const fs::perms new_file_mode = fs::status(scratch.path() / "probe").permissions();
+    fs::remove(scratch.path() / "probe");
+
+    ASSERT_EQ(export_failure(ratio), "");
+    EXPECT_EQ(fs::status(file).permissions(), new_file_mode);
+
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read}) {
+        fs::permissions(file, mode);
+        ASSERT_EQ(export_failure(ratio), "");
+        EXPECT_EQ(fs::status(file).permissions(), mode);
+        EXPECT_EQ(scratch.read(file_name), lines);
+    }
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+}
+
+// Another program that reads "transmis.txt" at any moment finds either export's ten whole
+// lines, never an empty or cut file.
+TEST_F(SectorBreakdown, aReaderPollingTheFileOnlyEverSeesWholeExports)
+{
+    set_figures(3, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    set_figures(40, 0, 0, {-123456, 7, 8000000, 1, 2, 3, 4, 5, 6, 7777777});
+    const std::string first = lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"});
+    const std::string second = lines_of({"-20576", "1", "4000000", "1", "0", "0", "1", "2", "6", "1296296"});
+    game.state.country_mouse = 3;
+    ASSERT_EQ(export_failure(ratio), "");
+    ASSERT_EQ(scratch.read(file_name), first);
+
+    std::atomic<bool> done = false;
+    long reads = 0;
+    std::vector<std::string> seen_wrong;
+    std::thread reader([&] {
+        const std::string path = (scratch.path() / file_name).string();
+        while (!done.load()) {
+            std::string content;
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                char buffer[256];
+                ssize_t count = 0;
+                while ((count = read(fd, buffer, sizeof buffer)) > 0)
+                    content.append(buffer, static_cast<std::size_t>(count));
+                close(fd);
+            } else {
+                content = "cannot open: " + std::to_string(errno);
+            }
+            ++reads;
+            if (content != first && content != second && seen_wrong.size() < 5)
+                seen_wrong.push_back(content);
+        }
+    });
+    constexpr int exports = 3000;
+    int failures = 0;
+    for (int k = 1; k <= exports; ++k) {
+        game.state.country_mouse = k % 2 == 0 ? 3 : 40;
+        if (export_failure(ratio) != "")
+            ++failures;
+    }
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(window.calls, exports + 1);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(seen_wrong, std::vector<std::string>{}) << "after " << reads << " reads";
+    EXPECT_EQ(scratch.read(file_name), first);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+}
+
+// A FIFO of that name is another program's channel: it is written, not replaced.
+TEST_F(SectorBreakdown, aFifoWithAReaderReceivesTheTenLines)
+{
+    const fs::path fifo = scratch.path() / file_name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Opened before the export, as a program waiting for it would be; without blocking, since
+    // there is no writer yet.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    // The fixture's window would open the FIFO to read it, and wait there for a writer.
+    quorvane::CountOnlyWindow count_only;
+
+    EXPECT_NO_THROW(game.export_sector_breakdown(ratio, count_only));
+
+    std::string received;
+    char buffer[256];
+    ssize_t count = 0;
+    while ((count = read(reader, buffer, sizeof buffer)) > 0)
+        received.append(buffer, static_cast<std::size_t>(count));
+    close(reader);
+    EXPECT_EQ(received, lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+    EXPECT_EQ(count_only.shown, 1);
+}
+
+// A link of that name stays a link, and the file it points to gets the lines.
+TEST_F(SectorBreakdown, aSymbolicLinkIsWrittenThrough)
+{
+    scratch.write("elsewhere.txt", "old\r\n");
+    fs::create_symlink("elsewhere.txt", scratch.path() / file_name);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(scratch.path() / file_name)));
+    EXPECT_EQ(scratch.read("elsewhere.txt"), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
+    EXPECT_EQ(names_in(scratch.path()), (std::vector<std::string>{"elsewhere.txt", file_name.string()}));
+}
+
+// In a folder the exporting account may write, a read-only file is refused as it always was,
+// not replaced by a new one.
+TEST_F(SectorBreakdown, aReadOnlyFileInAWritableFolderIsRefusedAndKept)
+{
+    const fs::path file = scratch.path() / file_name;
+    scratch.write(file_name, "old\r\n");
+    // Run as root, the export runs as nobody, who is given the folder and the file.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(scratch.path().c_str(), nobody_user, nobody_group), 0);
+        ASSERT_EQ(chown(file.c_str(), nobody_user, nobody_group), 0);
+    }
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    const int code = run_in_child([&] {
+        if (!drop_privileges())
+            return child_failure(2, "could not become nobody");
+        if (access(scratch.path().c_str(), W_OK) != 0)
+            return child_failure(3, "the folder is not writable");
+        if (export_failure(ratio) != "Accès au fichier refusé")
+            return child_failure(4, "the read-only file was not refused");
+        if (window.calls != 0)
+            return child_failure(5, "the window showed after a failure");
+        return 0;
+    });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(scratch.read(file_name), "old\r\n");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+}
+
+// A file that also has another name is written where it is, so that both names keep showing
+// the same file, as another program that reads it by the other name expects.
+TEST_F(SectorBreakdown, aFileWithAnotherNameIsWrittenInPlace)
+{
+    scratch.write(file_name, "old\r\n");
+    fs::create_hard_link(scratch.path() / file_name, scratch.path() / "other-name.txt");
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    const std::string lines = lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"});
+    EXPECT_EQ(scratch.read(file_name), lines);
+    EXPECT_EQ(scratch.read("other-name.txt"), lines);
+    EXPECT_EQ(fs::hard_link_count(scratch.path() / file_name), 2U);
+}
+
+// A renamed new file would belong to the exporting account: another account's file is written
+// in place and keeps its owner.
+TEST_F(SectorBreakdown, anotherAccountsFileIsWrittenInPlaceAndKeepsItsOwner)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another account";
+    const fs::path file = scratch.path() / file_name;
+    scratch.write(file_name, "old\r\n");
+    ASSERT_EQ(chown(file.c_str(), nobody_user, nobody_group), 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    ASSERT_EQ(export_failure(ratio), "");
+
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody_user);
+    EXPECT_EQ(status.st_gid, nobody_group);
+    EXPECT_EQ(scratch.read(file_name), lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"}));
 }
 
 } // namespace
