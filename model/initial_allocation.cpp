@@ -265,7 +265,8 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         for (std::uint64_t left = live; left != 0; left &= left - 1)
             shortest = std::min(shortest, plain_left[std::countr_zero(left)]);
         const std::int64_t landings = shortest / invest;
-        const std::int64_t below_end = (std::int64_t{fast_until} - 1 - static_cast<std::int32_t>(total)) / (2 * invest);
+        const std::int64_t below_end =
+            (std::int64_t{fast_until} - 1 - static_cast<std::int32_t>(total)) / (2 * std::int64_t{invest});
         return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound - cycle}));
     };
     // Takes such cycles at once: their draws only say where the steps of invest go, and where
