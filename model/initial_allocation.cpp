@@ -74,37 +74,68 @@ struct LandingCounts {
     int last = 0;
 };
 
+constexpr int lanes = 16; // draws made side by side; even lanes for player 1, odd for player 2
+// A vector of lanes: the compiler makes each operation on it with the processor's widest
+// instructions, or one lane after the other where it has none.
+using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
+
+// RandomGenerator::country_of less one, in 32-bit arithmetic so that it runs on lanes: the
+// upper half of seed × 50 from the halves of the seed, exact because the lower half's part
+// adds less than one to a whole number before the last shift. (Lanes go by reference: a
+// vector passed by value would be passed differently by code built for other processors.)
+template <typename Seed>
+constexpr void set_drawn_index(const Seed& seed, Seed& index)
+{
+    const Seed upper = (seed >> 16) * countries;
+    const Seed lower = ((seed & 0xFFFFu) * countries) >> 16;
+    index = (upper + lower) >> 16;
+}
+
+constexpr std::uint32_t drawn_index(std::uint32_t seed)
+{
+    std::uint32_t index = 0;
+    set_drawn_index(seed, index);
+    return index;
+}
+static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 && drawn_index(0x051EB852u) == 1);
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Where the processor has them, eight lanes' multiplications in one instruction; without
+// them the multiplications become chains of shifts.
+#define QUORVANE_WIDE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVANE_WIDE_LANES
+#endif
+
 // Makes the draws of `cycles` cycles (>= 1) and counts where they land through `landing`, for
 // a run in which no landing changes the landing table. The draws are made in lanes, each
 // moved on by a jump of as many draws as there are lanes, so that the multiplications do not
-// wait on one another as one chain does and the compiler may make them side by side; each
-// lane counts the drawn indices into its own row, mapped to countries once at the end.
+// wait on one another as one chain does; each lane counts the drawn indices into its own
+// row, mapped to countries once at the end.
+QUORVANE_WIDE_LANES
 LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
                              const std::array<std::uint8_t, countries>& landing)
 {
-    constexpr int lanes = 16;          // even lanes draw for player 1, odd ones for player 2
     constexpr int blocks_a_batch = 16; // drawn into a buffer, then counted
     constexpr RandomGenerator::Jump by_lanes = RandomGenerator::jump_of(lanes);
-    std::array<std::array<std::uint32_t, countries>, lanes> drawn_by_lane{};
-    std::array<std::uint32_t, lanes> seed{};
+    Lanes seed{};
     RandomGenerator lane_start = draws;
-    for (std::uint32_t& lane_seed : seed) {
+    for (int lane = 0; lane < lanes; ++lane) {
         lane_start.draw_country();
-        lane_seed = lane_start.seed();
+        seed[lane] = lane_start.seed();
     }
+    std::array<std::array<std::uint32_t, countries>, lanes> drawn_by_lane{};
+    std::array<Lanes, blocks_a_batch> drawn{};
     const std::int64_t blocks = cycles / (lanes / 2);
-    std::array<std::uint8_t, std::size_t{lanes} * blocks_a_batch> drawn{};
     for (std::int64_t block = 0; block < blocks; block += blocks_a_batch) {
-        const int batch = static_cast<int>(std::min<std::int64_t>(blocks_a_batch, blocks - block));
-        for (int b = 0; b < batch; ++b) {
-            for (int lane = 0; lane < lanes; ++lane) {
-                drawn[b * lanes + lane] = static_cast<std::uint8_t>((std::uint64_t{seed[lane]} * countries) >> 32);
-                seed[lane] = seed[lane] * by_lanes.scale + by_lanes.shift;
-            }
+        const auto batch = static_cast<std::size_t>(std::min<std::int64_t>(blocks_a_batch, blocks - block));
+        for (std::size_t b = 0; b < batch; ++b) {
+            set_drawn_index(seed, drawn[b]);
+            seed = seed * by_lanes.scale + by_lanes.shift;
         }
-        for (int b = 0; b < batch; ++b)
+        for (std::size_t b = 0; b < batch; ++b)
             for (int lane = 0; lane < lanes; ++lane)
-                ++drawn_by_lane[lane][drawn[b * lanes + lane]];
+                ++drawn_by_lane[lane][drawn[b][lane]];
     }
     LandingCounts counts;
     for (int lane = 0; lane < lanes; ++lane)
