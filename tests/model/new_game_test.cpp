@@ -606,6 +606,59 @@ TEST_F(NewGame, aBoundedAllocationStopsWhereTheStepByStepOneStops)
     }
 }
 
+// Far targets are reached in long runs of plain steps taken at once: each run must leave the
+// holdings, the last country and the generator where the steps one by one leave them, and a
+// bound that falls inside a run must stop it on that cycle.
+TEST_F(NewGame, longRunsOfStepsAgreeWithTheStepByStepRules)
+{
+    std::vector<double> two_countries(countries, 0.0);
+    two_countries[9] = 1.5e6;
+    two_countries[40] = 1.2e6 + 0.7;
+    const std::vector<std::vector<double>> tables = {
+        std::vector<double>(countries, 40000.3),
+        two_countries,
+        {3e6, 150.5, 30.2, 2.5e6 + 0.5, 250, 99.9, 1e6},
+        {4e6},
+    };
+    for (const auto& table : tables) {
+        for (const std::int64_t bound : {unbounded_cycles, std::int64_t{1}, std::int64_t{63}, std::int64_t{64},
+                                         std::int64_t{65}, std::int64_t{4097}, std::int64_t{9000}}) {
+            for (const std::uint32_t s : {3u, 0xDEADBEEFu}) {
+                set_capacities(table);
+                GameState expected = game.state;
+                const std::int32_t target = allocation_target(game.state);
+                RandomGenerator mine(s), theirs(s);
+                EXPECT_EQ(run_initial_allocation(game.state, target, mine, bound),
+                          reference::allocation(expected, target, theirs, bound));
+                EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
+                EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
+                EXPECT_EQ(mine.seed(), theirs.seed()) << "bound " << bound;
+            }
+        }
+    }
+}
+
+// Moving the generator on by n draws at once is making the n draws.
+TEST(RandomGeneratorJump, skippingIsDrawing)
+{
+    for (const std::uint64_t n : {0ull, 1ull, 2ull, 7ull, 8ull, 9ull, 1000ull, 65537ull, 1234567ull}) {
+        for (const std::uint32_t s : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+            RandomGenerator drawn(s), skipped(s);
+            for (std::uint64_t k = 0; k < n; ++k)
+                drawn.draw_country();
+            skipped.skip(n);
+            EXPECT_EQ(skipped.seed(), drawn.seed()) << n << " draws from " << s;
+        }
+    }
+    // The generator has the full period of 2^32 draws.
+    RandomGenerator round_trip(12345);
+    round_trip.skip(std::uint64_t{1} << 32);
+    EXPECT_EQ(round_trip.seed(), 12345u);
+    round_trip.skip((std::uint64_t{1} << 32) - 1);
+    round_trip.draw_country();
+    EXPECT_EQ(round_trip.seed(), 12345u);
+}
+
 // Near the limit the total of one cycle could pass 2^31 - 1. The cycles before that one run
 // as the rules say; the step that would pass the limit ends the allocation with the
 // beyond-limits failure instead of letting the total and the holdings wrap.
