@@ -121,6 +121,25 @@ const Case& limit_last_country_with_room()
     return limit;
 }
 
+// Near the limit, shared evenly by every country: every landing table entry its own country.
+const Case& limit_fifty_countries_with_room()
+{
+    static const Case limit = case_of(std::vector<double>(countries, 42949670.0), 4);
+    return limit;
+}
+
+// Near the limit, in two countries: each draw lands in one of two ranges of the table.
+const Case& limit_two_countries_with_room()
+{
+    static const Case limit = [] {
+        std::vector<double> capacities(countries, 0.0);
+        capacities[9] = 1073741773.0;
+        capacities[40] = 1073741774.0;
+        return case_of(capacities, 4);
+    }();
+    return limit;
+}
+
 void run_allocation(benchmark::State& bench, const Case& c)
 {
     GameState state = c.start;
@@ -171,6 +190,16 @@ void BM_AllocationLimitLastCountryWithRoom(benchmark::State& bench)
     run_allocation(bench, limit_last_country_with_room());
 }
 
+void BM_AllocationLimitFiftyCountriesWithRoom(benchmark::State& bench)
+{
+    run_allocation(bench, limit_fifty_countries_with_room());
+}
+
+void BM_AllocationLimitTwoCountriesWithRoom(benchmark::State& bench)
+{
+    run_allocation(bench, limit_two_countries_with_room());
+}
+
 // The console output, then each allocation case's time per cycle over the draws-only loop's.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
@@ -212,6 +241,8 @@ BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

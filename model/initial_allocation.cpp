@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+#include <optional>
 
 namespace quorvane {
 
@@ -64,6 +66,91 @@ struct Country {
     }
 };
 
+// Where each player's landings of a run of cycles fell, by country (0-based), and the country
+// of the run's last landing.
+struct LandingCounts {
+    std::array<std::int64_t, countries> first{};
+    std::array<std::int64_t, countries> second{};
+    int last = 0;
+};
+
+constexpr int lanes = 16; // draws made side by side; even lanes for player 1, odd for player 2
+// A vector of lanes: the compiler makes each operation on it with the processor's widest
+// instructions, or one lane after the other where it has none.
+using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
+
+// RandomGenerator::country_of less one, in 32-bit arithmetic so that it runs on lanes: the
+// upper half of seed × 50 from the halves of the seed, exact because the lower half's part
+// adds less than one to a whole number before the last shift. (Lanes go by reference: a
+// vector passed by value would be passed differently by code built for other processors.)
+template <typename Seed>
+constexpr void set_drawn_index(const Seed& seed, Seed& index)
+{
+    const Seed upper = (seed >> 16) * countries;
+    const Seed lower = ((seed & 0xFFFFu) * countries) >> 16;
+    index = (upper + lower) >> 16;
+}
+
+constexpr std::uint32_t drawn_index(std::uint32_t seed)
+{
+    std::uint32_t index = 0;
+    set_drawn_index(seed, index);
+    return index;
+}
+static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 && drawn_index(0x051EB852u) == 1);
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Where the processor has them, eight lanes' multiplications in one instruction; without
+// them the multiplications become chains of shifts.
+#define QUORVANE_WIDE_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUORVANE_WIDE_LANES
+#endif
+
+// Makes the draws of `cycles` cycles (>= 1) and counts where they land through `landing`, for
+// a run in which no landing changes the landing table. The draws are made in lanes, each
+// moved on by a jump of as many draws as there are lanes, so that the multiplications do not
+// wait on one another as one chain does; each lane counts the drawn indices into its own
+// row, mapped to countries once at the end.
+QUORVANE_WIDE_LANES
+LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
+                             const std::array<std::uint8_t, countries>& landing)
+{
+    constexpr int blocks_a_batch = 16; // drawn into a buffer, then counted
+    constexpr RandomGenerator::Jump by_lanes = RandomGenerator::jump_of(lanes);
+    Lanes seed{};
+    RandomGenerator lane_start = draws;
+    for (int lane = 0; lane < lanes; ++lane) {
+        lane_start.draw_country();
+        seed[lane] = lane_start.seed();
+    }
+    std::array<std::array<std::uint32_t, countries>, lanes> drawn_by_lane{};
+    std::array<Lanes, blocks_a_batch> drawn{};
+    const std::int64_t blocks = cycles / (lanes / 2);
+    for (std::int64_t block = 0; block < blocks; block += blocks_a_batch) {
+        const auto batch = static_cast<std::size_t>(std::min<std::int64_t>(blocks_a_batch, blocks - block));
+        for (std::size_t b = 0; b < batch; ++b) {
+            set_drawn_index(seed, drawn[b]);
+            seed = seed * by_lanes.scale + by_lanes.shift;
+        }
+        for (std::size_t b = 0; b < batch; ++b)
+            for (int lane = 0; lane < lanes; ++lane)
+                ++drawn_by_lane[lane][drawn[b][lane]];
+    }
+    LandingCounts counts;
+    for (int lane = 0; lane < lanes; ++lane)
+        for (int d = 0; d < countries; ++d)
+            (lane % 2 == 0 ? counts.first : counts.second)[landing[d]] += drawn_by_lane[lane][d];
+    draws.skip(static_cast<std::uint64_t>(blocks) * lanes);
+    counts.last = landing[RandomGenerator::country_of(draws.seed()) - 1];
+    for (std::int64_t cycle = blocks * (lanes / 2); cycle < cycles; ++cycle) {
+        ++counts.first[landing[draws.draw_country() - 1]];
+        counts.last = landing[draws.draw_country() - 1];
+        ++counts.second[counts.last];
+    }
+    return counts;
+}
+
 } // namespace
 
 std::int32_t allocation_target(const GameState& state)
@@ -107,6 +194,21 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     RandomGenerator draws = generator;
     int mouse = state.country_mouse - 1;
 
+    // A step adds at most invest to the total, and holdings never fall, so a cycle that begins
+    // with the total at most 2^31 - 1 - 2 invest cannot pass 2^31 - 1: only cycles that begin
+    // above it test each step before taking it. The fast cycles test one bound for both.
+    const std::int64_t careful_from = int32_max - 2 * std::int64_t{invest} + 1;
+    const auto fast_until =
+        static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from), int32_min));
+    // Runs of plain cycles are looked for only where the target is far, at the start and
+    // after a landing that changed some span: on usual data the target is near and a look
+    // would cost more than it saves, while far targets are reached in a few long runs.
+    constexpr std::int64_t far_cycles = 4096;
+    auto target_is_far = [&] {
+        return std::int64_t{fast_until} - static_cast<std::int32_t>(total) > far_cycles * 2 * invest;
+    };
+    bool look_for_run = false;
+
     // The holding after a step: invest more, topped back to the rounded room when over capacity.
     auto stepped = [invest](std::int32_t mine, std::int32_t other, const Country& at) {
         const std::int32_t grown = wrapped(std::int64_t{mine} + invest);
@@ -121,7 +223,7 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     auto count_plain = [&](int c) {
         if (((live >> c) & 1) == 0) {
             plain_adds[c] = 0;
-            plain_left[c] = 0;
+            plain_left[c] = int32_max; // never runs out, so the shortest span is a plain minimum
             return;
         }
         plain_adds[c] = invest;
@@ -159,6 +261,7 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         if (room != had_room)
             lose_room(c);
         count_plain(c);
+        look_for_run = look_for_run || target_is_far();
     };
     // One player's step: draw a country, go to where its search stops, grow the holding there.
     // Only a landing past its country's count, rare, branches off.
@@ -173,7 +276,106 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
         mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
         total += static_cast<std::uint32_t>(added);
     };
-    auto allocate = [&] {
+    // A step that would carry a holding, a combined holding or the total past 2^31 - 1, which
+    // all lie below the total, is refused before it changes anything.
+    auto careful_step = [&](Row& mine, const Row& other) {
+        const int c = landing[draws.draw_country() - 1];
+        mouse = c;
+        const std::int64_t grown = std::int64_t{mine[c]} + other[c] + invest;
+        const std::int64_t after = grown > int32_max ? 0 : stepped(mine[c], other[c], country[c]);
+        if (grown > int32_max || std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
+            return false;
+        full_step(mine, other, c);
+        return true;
+    };
+    // How many cycles from `cycle` on are sure to land only plain steps and to end none of
+    // the tests at a cycle's end: each cycle lands twice, at worst both times in the live
+    // country with the shortest span, and adds at most two steps of invest to the total.
+    auto plain_cycles_ahead = [&](std::int64_t cycle) {
+        std::int32_t shortest = int32_max;
+        for (std::uint64_t left = live; left != 0; left &= left - 1)
+            shortest = std::min(shortest, plain_left[std::countr_zero(left)]);
+        const std::int64_t landings = shortest / invest;
+        const std::int64_t below_end =
+            (std::int64_t{fast_until} - 1 - static_cast<std::int32_t>(total)) / (2 * std::int64_t{invest});
+        return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound - cycle}));
+    };
+    // Takes such cycles at once: their draws only say where the steps of invest go, and where
+    // one country alone has room they all go there, so the generator is only moved on.
+    auto take_plain_cycles = [&](std::int64_t cycles) {
+        LandingCounts counts;
+        if (std::has_single_bit(room)) {
+            counts.last = std::countr_zero(room);
+            counts.first[counts.last] = counts.second[counts.last] = cycles;
+            draws.skip(2 * static_cast<std::uint64_t>(cycles));
+        } else {
+            counts = count_landings(draws, cycles, landing);
+        }
+        for (int c = 0; c < countries; ++c) {
+            const std::int64_t first = counts.first[c] * plain_adds[c];
+            const std::int64_t second = counts.second[c] * plain_adds[c];
+            h1[c] = wrapped(h1[c] + first);
+            h2[c] = wrapped(h2[c] + second);
+            plain_left[c] = wrapped(plain_left[c] - first - second);
+            total += static_cast<std::uint32_t>(first + second);
+        }
+        mouse = counts.last;
+    };
+    constexpr std::int64_t shortest_run_taken = 64;
+    // Cycles from the given one until an end, or until one begins where a step could pass
+    // 2^31 - 1 (empty).
+    auto fast_cycles = [&](std::int64_t& cycle) -> std::optional<AllocationEnd> {
+        look_for_run = target_is_far();
+        for (;; ++cycle) {
+            if (look_for_run) [[unlikely]] {
+                look_for_run = false;
+                if (const std::int64_t run = plain_cycles_ahead(cycle); run >= shortest_run_taken) {
+                    take_plain_cycles(run);
+                    cycle += run;
+                    look_for_run = target_is_far(); // the spans are shorter, not ended
+                }
+            }
+            step(h1, h2);
+            if (room == 0) [[unlikely]] {
+                mouse = draws.draw_country() - 1;
+                return AllocationEnd::no_room_left;
+            }
+            step(h2, h1);
+            if (static_cast<std::int32_t>(total) >= fast_until) [[unlikely]] {
+                if (static_cast<std::int32_t>(total) >= target)
+                    return AllocationEnd::target_reached;
+                if (live != 0 && cycle != cycle_bound) {
+                    ++cycle;
+                    return std::nullopt;
+                }
+            }
+            // The test can only hold later if some holding can still change.
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    // The same cycles, each step tested first; empty when a step is refused.
+    auto careful_cycles = [&](std::int64_t cycle) -> std::optional<AllocationEnd> {
+        for (;; ++cycle) {
+            if (!careful_step(h1, h2))
+                return std::nullopt;
+            if (room == 0) {
+                mouse = draws.draw_country() - 1;
+                return AllocationEnd::no_room_left;
+            }
+            if (!careful_step(h2, h1))
+                return std::nullopt;
+            if (static_cast<std::int32_t>(total) >= target)
+                return AllocationEnd::target_reached;
+            if (live == 0)
+                return AllocationEnd::nothing_can_change;
+            if (cycle == cycle_bound)
+                return AllocationEnd::cycle_bound_reached;
+        }
+    };
+    auto allocate = [&]() -> std::optional<AllocationEnd> {
         if (static_cast<std::int32_t>(total) < target && live == 0)
             return AllocationEnd::nothing_can_change;
         // With no room the search would go round the 50 countries for ever. Room is only lost
@@ -183,21 +385,12 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             mouse = draws.draw_country() - 1;
             return AllocationEnd::no_room_left;
         }
-        for (std::int64_t cycle = 1;; ++cycle) {
-            step(h1, h2);
-            if (room == 0) [[unlikely]] {
-                mouse = draws.draw_country() - 1;
-                return AllocationEnd::no_room_left;
-            }
-            step(h2, h1);
-            if (static_cast<std::int32_t>(total) >= target)
-                return AllocationEnd::target_reached;
-            // The test can only hold later if some holding can still change.
-            if (live == 0)
-                return AllocationEnd::nothing_can_change;
-            if (cycle == cycle_bound)
-                return AllocationEnd::cycle_bound_reached;
+        std::int64_t cycle = 1;
+        if (static_cast<std::int32_t>(total) < careful_from) {
+            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+                return end;
         }
+        return careful_cycles(cycle);
     };
 
     for (int c = 0; c < countries; ++c) {
@@ -217,14 +410,16 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     }
     for (int c = 0; c < countries; ++c)
         count_plain(c);
-    const AllocationEnd end = allocate();
+    const std::optional<AllocationEnd> end = allocate();
     for (int c = 0; c < countries; ++c) {
         state.country_estimated[1][c + 1] = h1[c];
         state.country_estimated[2][c + 1] = h2[c];
     }
     generator = draws;
     state.country_mouse = mouse + 1;
-    return end;
+    if (!end)
+        throw GameError(std::string(messages::capacities_beyond_limits));
+    return *end;
 }
 
 } // namespace quorvane

@@ -27,8 +27,10 @@ inline constexpr std::int64_t unbounded_cycles = std::numeric_limits<std::int64_
 
 // Grows rows 1 and 2 of country_estimated, which must start at 0, by invest (> 0) bits at
 // random until their total reaches the target; leaves country_mouse on player 2's last
-// country. Holdings and their sums are 32-bit integers that wrap. Data on which that never
-// happens end as AllocationEnd says; so does a run that has done cycle_bound cycles (>= 1).
+// country. Data on which that never happens end as AllocationEnd says; so does a run that has
+// done cycle_bound cycles (>= 1). A step that would carry a holding, a combined holding or the
+// total past 2^31 - 1 raises the beyond-limits failure instead, with the holdings as they were
+// before it and country_mouse on its country.
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
                                      std::int64_t cycle_bound = unbounded_cycles);
 

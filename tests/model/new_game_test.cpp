@@ -408,6 +408,9 @@ struct TargetCase {
     std::vector<double> capacities;
     std::int64_t target; // meaningful when message is empty
     std::string_view message;
+    // How the allocation run on an accepted target ends: "" when the rules take it to an end.
+    std::string_view allocation = "";
+    std::uint32_t seed = 20131;
 };
 
 std::ostream& operator<<(std::ostream& out, const TargetCase& c) { return out << c.what; }
@@ -441,38 +444,106 @@ TEST_P(AllocationTarget, isFormedAsTheRulesSay)
 constexpr double just_below_half = 0.49999999999999994449; // 0.5 - 2^-54
 constexpr double two_to_63 = 9223372036854775808.0;
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AllocationTarget,
-    ::testing::Values(
-        // 4097 + (0.5 - 2^-54) formed with a 64-bit significand is the tie 4097.5, which goes to 4098.
-        TargetCase{"sumJustBelowAHalfAfterAnOddValue", {4097, just_below_half}, 4097, ""},
-        TargetCase{"sumJustBelowAHalfAfterAnEvenValue", {4096, just_below_half}, 4096, ""},
-        TargetCase{"tieAfterAnEvenValueGoesDown", {2, 0.5}, 2, ""},
-        TargetCase{"tieAfterAnOddValueGoesUp", {3, 0.5}, 4, ""},
-        TargetCase{"negativeTieGoesToEven", {-2.5, 0, -0.5}, -2, ""},
-        // The running value passes below -2^31 on the way; the capacities sum to -3e8.
-        TargetCase{"runningValueWrapsBelowAndComesBack", {-2.2e9, 1.9e9}, -300000000, ""},
-        // The positive capacities alone pass the limit; the total is 5.
-        TargetCase{"positiveCapacitiesBeyondTheLimitTotalInside", {2147483648.0, -2147483643}, 5, ""},
-        TargetCase{"runningValueWrapsAboveAndComesBack", {2e9, 2e9, -3.9e9}, 100000000, ""},
-        // 2^31 wraps to -2^31, which is even: the tie stays there, as it would unwrapped.
-        TargetCase{"tieOnAWrappedRunningValue", {2147483647, 1, 0.5, -2147483648.0}, 0, ""},
-        TargetCase{"theLimitItself", {2147483000, 547}, 2147483547, ""},
-        TargetCase{"oneAboveTheLimit", {2147483000, 548}, 0, messages::capacities_beyond_limits},
-        TargetCase{"theLowestTarget", {-2147483000, -648}, -2147483648, ""},
-        TargetCase{"oneBelowTheLowestTarget", {-2147483000, -649}, 0, messages::capacities_beyond_limits},
-        TargetCase{"aTieThatCrossesTheLimit", {2147483546, 1.5}, 0, messages::capacities_beyond_limits},
-        // 0 + 2^63 cannot be rounded into 64 bits; -1 + 2^63 can, and the total is then too large.
-        TargetCase{"sumBeyondInt64", {two_to_63}, 0, messages::fp_invalid_operation},
-        TargetCase{"sumJustInsideInt64", {-1, two_to_63}, 0, messages::capacities_beyond_limits},
-        // Wrapping keeps the running value small, so the second sum is formed in range.
-        TargetCase{"twoHugeNegativesEachInRange", {-9.2e18, -9.2e18}, 0, messages::capacities_beyond_limits},
-        // The fault is met in index order: before the total is ever judged, even when the
-        // earlier countries are already beyond the limits.
-        TargetCase{"faultAfterDataBeyondTheLimits", {3e9, 1e19, -3e9}, 0, messages::fp_invalid_operation},
-        TargetCase{"infiniteCapacity", {1, std::numeric_limits<double>::infinity()}, 0, messages::fp_invalid_operation},
-        TargetCase{"notANumber", {std::numeric_limits<double>::quiet_NaN()}, 0, messages::fp_invalid_operation}),
-    [](const auto& info) { return std::string(info.param.what); });
+// Country 1 takes one landing of invest in fifty and then changes nothing, so the total can be
+// an odd number of hundreds; country 50 holds room beyond 2^31 that country 2 takes off the
+// target, which is the limit itself. A cycle that begins 47 below the target and lands both
+// steps in country 50 would carry the total to 2^31 + 52; seed 3 meets such a cycle.
+const std::vector<double> total_passing_the_limit = [] {
+    std::vector<double> table(countries, 0.0);
+    table[0] = 100.4;
+    table[1] = -0x1p33 + 2147483547.0 - 100;
+    table[49] = 0x1p33;
+    return table;
+}();
+
+const std::vector<TargetCase> target_cases = {
+    // 4097 + (0.5 - 2^-54) formed with a 64-bit significand is the tie 4097.5, which goes to 4098.
+    TargetCase{"sumJustBelowAHalfAfterAnOddValue", {4097, just_below_half}, 4097, ""},
+    TargetCase{"sumJustBelowAHalfAfterAnEvenValue", {4096, just_below_half}, 4096, ""},
+    TargetCase{"tieAfterAnEvenValueGoesDown", {2, 0.5}, 2, ""},
+    TargetCase{"tieAfterAnOddValueGoesUp", {3, 0.5}, 4, ""},
+    TargetCase{"negativeTieGoesToEven", {-2.5, 0, -0.5}, -2, ""},
+    // The running value passes below -2^31 on the way; the capacities sum to -3e8.
+    TargetCase{"runningValueWrapsBelowAndComesBack", {-2.2e9, 1.9e9}, -300000000, ""},
+    // The positive capacities alone pass the limit; the total is 5.
+    TargetCase{"positiveCapacitiesBeyondTheLimitTotalInside", {2147483648.0, -2147483643}, 5, ""},
+    TargetCase{"runningValueWrapsAboveAndComesBack", {2e9, 2e9, -3.9e9}, 100000000, ""},
+    // 2^31 wraps to -2^31, which is even: the tie stays there, as it would unwrapped.
+    TargetCase{"tieOnAWrappedRunningValue", {2147483647, 1, 0.5, -2147483648.0}, 0, ""},
+    TargetCase{"theLimitItself", {2147483000, 547}, 2147483547, ""},
+    TargetCase{"oneAboveTheLimit", {2147483000, 548}, 0, messages::capacities_beyond_limits},
+    TargetCase{"theLowestTarget", {-2147483000, -648}, -2147483648, ""},
+    TargetCase{"oneBelowTheLowestTarget", {-2147483000, -649}, 0, messages::capacities_beyond_limits},
+    TargetCase{"aTieThatCrossesTheLimit", {2147483546, 1.5}, 0, messages::capacities_beyond_limits},
+    // 0 + 2^63 cannot be rounded into 64 bits; -1 + 2^63 can, and the total is then too large.
+    TargetCase{"sumBeyondInt64", {two_to_63}, 0, messages::fp_invalid_operation},
+    TargetCase{"sumJustInsideInt64", {-1, two_to_63}, 0, messages::capacities_beyond_limits},
+    // Wrapping keeps the running value small, so the second sum is formed in range.
+    TargetCase{"twoHugeNegativesEachInRange", {-9.2e18, -9.2e18}, 0, messages::capacities_beyond_limits},
+    // The fault is met in index order: before the total is ever judged, even when the
+    // earlier countries are already beyond the limits.
+    TargetCase{"faultAfterDataBeyondTheLimits", {3e9, 1e19, -3e9}, 0, messages::fp_invalid_operation},
+    TargetCase{"infiniteCapacity", {1, std::numeric_limits<double>::infinity()}, 0, messages::fp_invalid_operation},
+    TargetCase{"notANumber", {std::numeric_limits<double>::quiet_NaN()}, 0, messages::fp_invalid_operation},
+    TargetCase{"aTotalThatWouldPassTheLimit", total_passing_the_limit, 2147483547, "",
+               messages::capacities_beyond_limits, 3},
+    // The same room in one country: the total grows by two hundreds a cycle and lands on the target.
+    TargetCase{"theLimitInOneCountryOffsetByANegativeOne", {0x1p33, -0x1p33 + 2147483547.0}, 2147483547, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllocationTarget, ::testing::ValuesIn(target_cases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+class AllocationOnTarget : public AllocationTarget {};
+
+// The allocation on every target the rules accept: it agrees with the step-by-step rules, and a
+// step that would carry a holding, a combined holding or the total past 2^31 - 1 is refused
+// with the beyond-limits failure, the state left as it stood before that step.
+TEST_P(AllocationOnTarget, agreesWithTheRulesAndNeverPassesTheLimit)
+{
+    const TargetCase& c = GetParam();
+    set_capacities(c.capacities);
+    GameState expected = game.state;
+    const std::int32_t target = allocation_target(game.state);
+    RandomGenerator mine(c.seed);
+    RandomGenerator theirs(c.seed);
+    auto ending = [&](auto run) -> std::string {
+        try {
+            run();
+        } catch (const GameError& e) {
+            return e.what();
+        }
+        return "";
+    };
+    AllocationEnd my_end{};
+    AllocationEnd their_end{};
+    EXPECT_EQ(ending([&] { my_end = run_initial_allocation(game.state, target, mine); }), c.allocation);
+    EXPECT_EQ(ending([&] { their_end = reference::allocation(expected, target, theirs); }), c.allocation);
+    if (c.allocation.empty()) {
+        EXPECT_EQ(my_end, their_end);
+    }
+    EXPECT_EQ(game.state.country_estimated, expected.country_estimated);
+    EXPECT_EQ(game.state.country_mouse, expected.country_mouse);
+    EXPECT_EQ(mine.seed(), theirs.seed());
+    std::int64_t total = 0;
+    for (int i = 1; i <= countries; ++i) {
+        EXPECT_GE(game.state.country_estimated[1][i], 0) << "country " << i;
+        EXPECT_GE(game.state.country_estimated[2][i], 0) << "country " << i;
+        total += std::int64_t{game.state.country_estimated[1][i]} + game.state.country_estimated[2][i];
+    }
+    EXPECT_LE(total, std::numeric_limits<std::int32_t>::max());
+}
+
+std::vector<TargetCase> accepted_targets()
+{
+    std::vector<TargetCase> accepted;
+    std::copy_if(target_cases.begin(), target_cases.end(), std::back_inserter(accepted),
+                 [](const TargetCase& c) { return c.message.empty(); });
+    return accepted;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllocationOnTarget, ::testing::ValuesIn(accepted_targets()),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A new game on data whose capacities are refused in part only by a wrong reading of the
 // limits: both are allocated, and the allocation agrees with the step-by-step one.
@@ -532,38 +603,95 @@ TEST_F(NewGame, aBoundedAllocationStopsWhereTheStepByStepOneStops)
     }
 }
 
-// Near the limit the total of one cycle can pass 2^31 - 1: it wraps, the test fails, and the
-// allocation goes on until the wrapped total comes round to the target. Country 1 takes one
-// landing in fifty and then changes nothing, so the total's hundreds fall as the draws go.
-TEST_F(NewGame, aTotalThatWrapsPastTheLimitGoesOnWithoutFault)
+// Far targets are reached in long runs of plain steps taken at once: each run must leave the
+// holdings, the last country and the generator where the steps one by one leave them, and a
+// bound that falls inside a run must stop it on that cycle.
+TEST_F(NewGame, longRunsOfStepsAgreeWithTheStepByStepRules)
 {
-    const double big = 0x1p33;
-    std::vector<double> table(countries, 0.0);
-    table[0] = 100.4;
-    table[1] = -big + 2147483547.0 - 100;
-    table[49] = big;
+    std::vector<double> two_countries(countries, 0.0);
+    two_countries[9] = 1.5e6;
+    two_countries[40] = 1.2e6 + 0.7;
+    const std::vector<std::vector<double>> tables = {
+        std::vector<double>(countries, 40000.3),
+        two_countries,
+        {3e6, 150.5, 30.2, 2.5e6 + 0.5, 250, 99.9, 1e6},
+        {4e6},
+    };
+    for (const auto& table : tables) {
+        for (const std::int64_t bound : {unbounded_cycles, std::int64_t{1}, std::int64_t{63}, std::int64_t{64},
+                                         std::int64_t{65}, std::int64_t{4097}, std::int64_t{9000}}) {
+            for (const std::uint32_t s : {3u, 0xDEADBEEFu}) {
+                set_capacities(table);
+                GameState expected = game.state;
+                const std::int32_t target = allocation_target(game.state);
+                RandomGenerator mine(s), theirs(s);
+                EXPECT_EQ(run_initial_allocation(game.state, target, mine, bound),
+                          reference::allocation(expected, target, theirs, bound));
+                EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
+                EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
+                EXPECT_EQ(mine.seed(), theirs.seed()) << "bound " << bound;
+            }
+        }
+    }
+}
+
+// Moving the generator on by n draws at once is making the n draws.
+TEST(RandomGeneratorJump, skippingIsDrawing)
+{
+    for (const std::uint64_t n : {0ull, 1ull, 2ull, 7ull, 8ull, 9ull, 1000ull, 65537ull, 1234567ull}) {
+        for (const std::uint32_t s : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+            RandomGenerator drawn(s), skipped(s);
+            for (std::uint64_t k = 0; k < n; ++k)
+                drawn.draw_country();
+            skipped.skip(n);
+            EXPECT_EQ(skipped.seed(), drawn.seed()) << n << " draws from " << s;
+        }
+    }
+    // The generator has the full period of 2^32 draws.
+    RandomGenerator round_trip(12345);
+    round_trip.skip(std::uint64_t{1} << 32);
+    EXPECT_EQ(round_trip.seed(), 12345u);
+    round_trip.skip((std::uint64_t{1} << 32) - 1);
+    round_trip.draw_country();
+    EXPECT_EQ(round_trip.seed(), 12345u);
+}
+
+// Near the limit the total of one cycle could pass 2^31 - 1. The cycles before that one run
+// as the rules say; the step that would pass the limit ends the allocation with the
+// beyond-limits failure instead of letting the total and the holdings wrap.
+TEST_F(NewGame, aStepThatWouldCarryTheTotalPastTheLimitIsRefused)
+{
     constexpr std::uint32_t wrapping_seed = 3;
-    constexpr std::int64_t cycles_without_wrap = 2147483547 / 100;
-    set_capacities(table);
+    // Two steps of invest a cycle at most: this many cycles stay below the limit.
+    constexpr std::int64_t cycles_before_the_limit = (2147483547 - 200) / 200;
+    set_capacities(total_passing_the_limit);
     const std::int32_t target = allocation_target(game.state);
     ASSERT_EQ(target, 2147483547);
     {
         RandomGenerator g(wrapping_seed);
-        EXPECT_EQ(run_initial_allocation(game.state, target, g, cycles_without_wrap),
+        EXPECT_EQ(run_initial_allocation(game.state, target, g, cycles_before_the_limit),
                   AllocationEnd::cycle_bound_reached);
     }
-    set_capacities(table);
+    set_capacities(total_passing_the_limit);
     RandomGenerator g(wrapping_seed);
-    EXPECT_EQ(run_initial_allocation(game.state, target, g), AllocationEnd::target_reached);
+    std::string message;
+    try {
+        run_initial_allocation(game.state, target, g);
+    } catch (const GameError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, messages::capacities_beyond_limits);
     const auto& h1 = game.state.country_estimated[1];
     const auto& h2 = game.state.country_estimated[2];
-    std::uint32_t total = 0;
+    std::int64_t total = 0;
     for (int i = 1; i <= countries; ++i)
-        total += static_cast<std::uint32_t>(h1[i]) + static_cast<std::uint32_t>(h2[i]);
-    EXPECT_GE(static_cast<std::int32_t>(total), target);
+        total += std::int64_t{h1[i]} + h2[i];
+    // Left as it stood before the refused step, which would have passed the limit.
+    EXPECT_LE(total, std::numeric_limits<std::int32_t>::max());
+    EXPECT_GT(total + invest_at_new_game, std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(h1[1] + h2[1], 100);
-    // Country 50's holdings went past 2^31 - 1 and wrapped.
-    EXPECT_LT(std::min(h1[50], h2[50]), 0);
+    EXPECT_GE(std::min(h1[50], h2[50]), 0);
+    EXPECT_EQ(game.state.country_mouse, 50) << "the refused step's country";
 }
 
 // Attached files replace the current directory's: the game reads its figures from memory and

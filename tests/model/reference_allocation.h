@@ -68,7 +68,7 @@ inline std::int32_t allocation_target(const quorvane::GameState& s)
 // The allocation, with the game's endings for data on which the rules never end: a search
 // that finds no room in 50 countries, and a cycle that would begin below the target with no
 // country where either player's step changes a holding. A cycle_bound stops it after that
-// many cycles.
+// many cycles. A step that would pass 2^31 - 1 raises the beyond-limits failure.
 inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t target, quorvane::RandomGenerator& g,
                                           std::int64_t cycle_bound = quorvane::unbounded_cycles)
 {
@@ -97,6 +97,19 @@ inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t t
             sum = add32(sum, add32(h1[i], h2[i]));
         return sum;
     };
+    // Player mine's step in country c, refused before it changes anything when it would carry
+    // the holding, the combined holding or the total past 2^31 - 1.
+    auto take_step = [&](auto& mine, const auto& other, int c) {
+        constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
+        const std::int64_t grown = std::int64_t{mine[c]} + s.invest;
+        if (grown > largest || grown + other[c] > largest)
+            throw GameError(std::string(messages::capacities_beyond_limits));
+        const std::int32_t after = stepped(mine[c], other[c], c);
+        // Nothing has wrapped before this step, so the 32-bit total is the whole one.
+        if (std::int64_t{total()} - mine[c] + after > largest)
+            throw GameError(std::string(messages::capacities_beyond_limits));
+        mine[c] = after;
+    };
     auto something_can_change = [&] {
         for (int i = 1; i <= countries; ++i)
             if (has_room(i) && (stepped(h1[i], h2[i], i) != h1[i] || stepped(h2[i], h1[i], i) != h2[i]))
@@ -111,13 +124,11 @@ inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t t
         s.country_mouse = g.draw_country();
         if (!search())
             return AllocationEnd::no_room_left;
-        int c = s.country_mouse;
-        h1[c] = stepped(h1[c], h2[c], c);
+        take_step(h1, h2, s.country_mouse);
         s.country_mouse = g.draw_country();
         if (!search())
             return AllocationEnd::no_room_left;
-        c = s.country_mouse;
-        h2[c] = stepped(h2[c], h1[c], c);
+        take_step(h2, h1, s.country_mouse);
         if (total() >= target)
             return AllocationEnd::target_reached;
     }
