@@ -40,11 +40,15 @@ std::string sample_countries()
     return text.str();
 }
 
-// A target just inside the game's limits, all of it in one country: the longest allocation.
-std::string limit_countries()
+// Targets just inside the game's limits: all of it in one country, or shared by the fifty,
+// the longest allocation (every draw lands somewhere else, so no run of draws can be skipped).
+std::string limit_countries(bool shared)
 {
     std::vector<std::array<double, 12>> records(50, std::array<double, 12>{});
-    records[0] = record_with_capacity_figure(2147483547.0, 10.0);
+    if (shared)
+        std::fill(records.begin(), records.end(), record_with_capacity_figure(42949670.0, 10.0));
+    else
+        records[0] = record_with_capacity_figure(2147483547.0, 10.0);
     return country_file(records);
 }
 
@@ -223,7 +227,8 @@ int main(int argc, char* argv[])
         const char* name;
         std::string countries;
     };
-    const DataSet data_sets[] = {{"sample", sample_countries()}, {"limit", limit_countries()}};
+    const DataSet data_sets[] = {
+        {"sample", sample_countries()}, {"limit 1", limit_countries(false)}, {"limit 50", limit_countries(true)}};
     bool all_within = true;
     std::printf("%-8s %-26s %9s %9s %9s\n", "data", "click", "median", "max", "first");
     for (const DataSet& data : data_sets) {
