@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: MIT
+// Click to paint for every button of the main window and both exports, in the real window on a
+// virtual X server: from the click (or the shortcut's key press) to the end of the first paint
+// of the window it changes, once that paint has been flushed. Each data set gets its own game;
+// every new game draws a fresh seed, as a player's does. The first export is printed apart, as
+// it builds the Repartitions window. Options: --rounds=N (default 20) clicks of each control per
+// data set.
+#include "country_file_fixture.h"
+#include "game_program.h"
+#include "temporary_folder.h"
+#include "virtual_display.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double frame_ms = 16.0;
+
+std::string sample_countries()
+{
+    std::ifstream in(QUORVANE_SAMPLE_DATA, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Targets just inside the game's limits: all of it in one country, or shared by the fifty,
+// the longest allocation (every draw lands somewhere else, so no run of draws can be skipped).
+std::string limit_countries(bool shared)
+{
+    std::vector<std::array<double, 12>> records(50, std::array<double, 12>{});
+    if (shared)
+        std::fill(records.begin(), records.end(), record_with_capacity_figure(42949670.0, 10.0));
+    else
+        records[0] = record_with_capacity_figure(2147483547.0, 10.0);
+    return country_file(records);
+}
+
+// Ends a measurement at the first paint of the watched window after the click, once that paint
+// has been flushed: the queued call runs after the event that painted.
+class PaintWatch final : public QObject {
+public:
+    // `main_window` paints are measured for main-window clicks; a paint of any other window
+    // (the Repartitions window) for exports, which then close it.
+    explicit PaintWatch(QWidget& main_window) : main_window_(main_window) { qApp->installEventFilter(this); }
+
+    void arm(bool other_window)
+    {
+        other_window_ = other_window;
+        painted_ms_.reset();
+        timer_.start();
+    }
+    const std::optional<double>& painted_ms() const { return painted_ms_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted_ms_ && !pending_) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* window = widget != nullptr ? widget->window() : nullptr;
+            if (window != nullptr && (window == &main_window_) != other_window_) {
+                pending_ = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, window] {
+                        painted_ms_ = static_cast<double>(timer_.nsecsElapsed()) / 1e6;
+                        pending_ = false;
+                        if (other_window_)
+                            window->close();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& main_window_;
+    QElapsedTimer timer_;
+    bool other_window_ = false;
+    bool pending_ = false;
+    std::optional<double> painted_ms_;
+};
+
+struct Control {
+    const char* label;
+    std::function<void()> click;
+    bool opens_repartitions;
+};
+
+struct Figures {
+    std::optional<double> first_ms;
+    std::vector<double> ms;
+};
+
+// `text` followed by blanks up to `width` characters; UTF-8 counted by characters, not bytes.
+std::string padded(const char* text, std::size_t width)
+{
+    std::string out = text;
+    const auto characters = static_cast<std::size_t>(std::count_if(
+        out.begin(), out.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+    if (characters < width)
+        out.append(width - characters, ' ');
+    return out;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::vector<Control> controls_of(TForm1& form)
+{
+    auto button = [&form](const char* name) {
+        auto* control = form.findChild<QPushButton*>(name);
+        if (control == nullptr) {
+            std::fprintf(stderr, "no button %s\n", name);
+            std::exit(1);
+        }
+        return [control] { QTest::mouseClick(control, Qt::LeftButton); };
+    };
+    auto shortcut = [&form](Qt::Key key) {
+        return [&form, key] { QTest::keyClick(form.windowHandle(), key, Qt::ControlModifier); };
+    };
+    return {
+        {"Commencement", button("Beginning"), false},
+        {"manuel pur", button("Button9"), false},
+        {"manuel et automate", button("Button3"), false},
+        {"automate pur", button("Button4"), false},
+        {"Vue 1", button("Button1"), false},
+        {"Vue 2", button("Button2"), false},
+        {"Je regarde un pays", button("Button11"), false},
+        {"Droits d'auteur gratuits", button("Button13"), false},
+        {"export pondéré (Ctrl+P)", shortcut(Qt::Key_P), true},
+        {"export ratios (Ctrl+R)", shortcut(Qt::Key_R), true},
+    };
+}
+
+// Clicks each control `rounds` times, in the order of the list, and returns each one's figures.
+std::vector<Figures> measure(const std::string& countries, int rounds, std::vector<const char*>& labels)
+{
+    TemporaryFolder folder("quorvane-click", TemporaryFolder::Current::yes);
+    folder.write("countries.txt", countries);
+    GameProgram program;
+    TForm1& form = program.main_window();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fputs("the main window was never exposed\n", stderr);
+        std::exit(1);
+    }
+    // Without a window manager nothing gives the window the focus that its shortcuts need.
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) {
+        std::fputs("the main window never became active\n", stderr);
+        std::exit(1);
+    }
+    const std::vector<Control> controls = controls_of(form);
+    labels.clear();
+    for (const Control& control : controls)
+        labels.push_back(control.label);
+    std::vector<Figures> figures(controls.size());
+    PaintWatch watch(form);
+    bool repartitions_built = false; // the first export builds the Repartitions window
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < controls.size(); ++k) {
+            QTest::qWait(5); // lets the last paint settle, as between a person's clicks
+            watch.arm(controls[k].opens_repartitions);
+            controls[k].click();
+            QElapsedTimer waited;
+            waited.start();
+            while (!watch.painted_ms() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (!watch.painted_ms()) {
+                std::fprintf(stderr, "no paint after \"%s\"\n", controls[k].label);
+                std::exit(1);
+            }
+            // A failure box stands for a failed operation: the figures would not be the game's.
+            if (QApplication::activeModalWidget() != nullptr) {
+                std::fprintf(stderr, "\"%s\" left a box open: the data or the export failed\n", controls[k].label);
+                std::exit(1);
+            }
+            if (controls[k].opens_repartitions && !repartitions_built) {
+                repartitions_built = true;
+                figures[k].first_ms = *watch.painted_ms();
+            } else
+                figures[k].ms.push_back(*watch.painted_ms());
+        }
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int rounds = 20;
+    for (int k = 1; k < argc; ++k)
+        if (std::strncmp(argv[k], "--rounds=", 9) == 0)
+            rounds = std::max(2, std::atoi(argv[k] + 9));
+
+    VirtualDisplay display;
+    setenv("DISPLAY", display.name().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int qt_argc = 1;
+    QApplication application(qt_argc, argv);
+    set_up_application();
+
+    struct DataSet {
+        const char* name;
+        std::string countries;
+    };
+    const DataSet data_sets[] = {
+        {"sample", sample_countries()}, {"limit 1", limit_countries(false)}, {"limit 50", limit_countries(true)}};
+    bool all_within = true;
+    std::printf("%-8s %-26s %9s %9s %9s\n", "data", "click", "median", "max", "first");
+    for (const DataSet& data : data_sets) {
+        std::vector<const char*> labels;
+        const std::vector<Figures> figures = measure(data.countries, rounds, labels);
+        for (std::size_t k = 0; k < figures.size(); ++k) {
+            const std::vector<double>& ms = figures[k].ms;
+            const double worst = std::max(*std::max_element(ms.begin(), ms.end()), figures[k].first_ms.value_or(0));
+            all_within = all_within && worst <= frame_ms;
+            char first[32] = "";
+            if (figures[k].first_ms)
+                std::snprintf(first, sizeof first, "%6.2f ms", *figures[k].first_ms);
+            std::printf("%-8s %s %6.2f ms %6.2f ms %9s\n", data.name, padded(labels[k], 26).c_str(), median(ms),
+                        *std::max_element(ms.begin(), ms.end()), first);
+        }
+    }
+    std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, all_within ? "yes" : "no");
+    return 0;
+}
