@@ -6,6 +6,11 @@
 #include "window_font.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <functional>
+#include <utility>
 
 void set_up_application()
 {
@@ -26,9 +31,63 @@ RepartitionsOnDemand::~RepartitionsOnDemand()
 
 void RepartitionsOnDemand::show_export(const ExportShown& shown)
 {
-    if (!Form2_)
-        Form2_ = new TForm2(owner_);
+    prepare();
     Form2_->show_export(shown);
 }
 
-GameProgram::GameProgram() : Form1_(game_, repartitions_) { repartitions_.set_owner(&Form1_); }
+void RepartitionsOnDemand::prepare()
+{
+    if (Form2_)
+        return;
+    Form2_ = new TForm2(owner_);
+    // Styles, fonts and layout are worked out now rather than at the first show.
+    Form2_->ensurePolished();
+    for (QWidget* child : Form2_->findChildren<QWidget*>())
+        child->ensurePolished();
+}
+
+namespace {
+
+// Waits for the first paint of a window, then for the event queue to empty, then runs once.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& window, std::function<void()> run) : QObject(&window), run_(std::move(run))
+    {
+        window.installEventFilter(this);
+        // An interval of 0 fires only once no other event is waiting: the program is idle.
+        idle_.setSingleShot(true);
+        idle_.setInterval(0);
+        connect(&idle_, &QTimer::timeout, this, [this] {
+            run_();
+            deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !idle_.isActive()) {
+            watched->removeEventFilter(this);
+            idle_.start();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> run_;
+    QTimer idle_;
+};
+
+} // namespace
+
+void RepartitionsOnDemand::prepare_when_idle_after_first_paint()
+{
+    if (owner_ != nullptr)
+        new AfterFirstPaint(*owner_, [this] { prepare(); });
+}
+
+GameProgram::GameProgram() : Form1_(game_, repartitions_)
+{
+    repartitions_.set_owner(&Form1_);
+    repartitions_.prepare_when_idle_after_first_paint();
+}

@@ -13,9 +13,10 @@
 // QApplication exists, before any widget.
 void set_up_application();
 
-// The Repartitions window, created just before its first display: start-up then pays for
-// the main window only. Once created it stays, so its panel keeps what it showed. It belongs
-// to its owner, the main window, which destroys it.
+// The Repartitions window, made while the program is idle after the main window's first paint
+// (start-up then pays for the main window only, and the first export finds it ready), or just
+// before its first display if an export comes sooner. Once made it stays, so its panel keeps
+// what it showed. It belongs to its owner, the main window, which destroys it.
 class RepartitionsOnDemand final : public RepartitionsDisplay {
 public:
     RepartitionsOnDemand() = default;
@@ -27,6 +28,11 @@ public:
     void set_owner(QWidget* owner) { owner_ = owner; }
 
     void show_export(const ExportShown& shown) override;
+
+    // Makes the window, hidden, laid out and polished, if it is not made yet.
+    void prepare();
+    // Prepares the window once the owner has been painted and the program has nothing else to do.
+    void prepare_when_idle_after_first_paint();
 
     // The window once it has been created, otherwise null.
     TForm2* window() const { return Form2_.data(); }

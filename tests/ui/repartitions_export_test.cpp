@@ -75,6 +75,7 @@ private slots:
     void exportShowsTheWindowModallyAndItsChart();
     void secondExportOfTheOtherVariantShowsItsOwnChart_data();
     void secondExportOfTheOtherVariantShowsItsOwnChart();
+    void windowIsMadeOnlyOnceTheMainWindowIsPaintedAndIdle();
 };
 
 void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart_data()
@@ -159,7 +160,7 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
 
     TemporaryFolder directory{"quorvane-test", TemporaryFolder::Current::yes};
     directory.write("countries.txt", sample_countries());
-    // The program's own set-up, which creates the Repartitions window at its first display.
+    // The program's own set-up, which makes the Repartitions window once the main window is shown.
     GameProgram program;
     quorvane::Game& game = program.game();
     TForm1& Form1 = program.main_window();
@@ -172,7 +173,6 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     QStringList first_chart, shown_at_second, second_chart;
     std::string second_file;
     QWindow* transient_parent = nullptr;
-    QCOMPARE(program.repartitions().window(), nullptr);
     ModalWindowCloser closer([&](QWidget& shown) {
         TForm2& Form2 = *program.repartitions().window();
         QCOMPARE(&shown, static_cast<QWidget*>(&Form2));
@@ -208,6 +208,20 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     QCOMPARE(shown_at_second, expected);
     QVERIFY(second_chart != first_chart);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);
+}
+
+// Start-up pays for the main window only: the Repartitions window is made after its first paint,
+// hidden, so that the first export finds it ready.
+void RepartitionsExportTest::windowIsMadeOnlyOnceTheMainWindowIsPaintedAndIdle()
+{
+    GameProgram program;
+    QCoreApplication::processEvents();
+    QCOMPARE(program.repartitions().window(), nullptr);
+    program.main_window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&program.main_window()));
+    QTRY_VERIFY(program.repartitions().window() != nullptr);
+    QVERIFY(!program.repartitions().window()->isVisible());
+    QCOMPARE(program.repartitions().window()->parentWidget(), &program.main_window());
 }
 
 QTEST_MAIN(RepartitionsExportTest)
