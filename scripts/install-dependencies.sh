@@ -8,7 +8,7 @@ set -euo pipefail
 play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb1-dev fonts-liberation
                qt6-translations-l10n)
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
-               clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
+               clang-format clang-tidy xvfb openbox fluxbox libx11-dev desktop-file-utils appstream appstream-compose
                libglib2.0-bin dpkg-dev lintian)
 
 case "${1:-}" in
