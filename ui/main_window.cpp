@@ -7,6 +7,7 @@
 #include "program_icon.h"
 #include "text_panel_widget.h"
 #include "window_font.h"
+#include "whole_pixel_style.h"
 #include "window_placement.h"
 
 #include <QAction>
@@ -138,6 +139,8 @@ QPushButton* make_button(QWidget* client, const char* name, const QRect& geometr
     auto* button = new QPushButton(QString::fromUtf8(caption), client);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
+    // Whole border lines at fractional scales too.
+    button->setStyle(whole_pixel_style());
     // Enter, like Space, presses the button that has the focus; no button is the default one.
     button->setAutoDefault(true);
     return button;

@@ -159,4 +159,4 @@ QRect covered_device_pixels(const QRectF& device_rectangle)
             QPoint(pixel_edge(device_rectangle.right()) - 1, pixel_edge(device_rectangle.bottom()) - 1)};
 }
 
-int border_device_pixels(qreal ratio) { return std::max(1, static_cast<int>(std::floor(ratio + 0.5))); }
+int border_device_pixels(qreal ratio) { return std::max(1, static_cast<int>(std::floor(ratio))); }

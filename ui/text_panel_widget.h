@@ -48,6 +48,7 @@ QColor panel_border_colour(const QPalette& palette);
 // halves upwards, as the raster engine fills rectangles and clips widgets.
 QRect covered_device_pixels(const QRectF& device_rectangle);
 
-// The whole number of device pixels a one-pixel border takes at `ratio` device pixels per pixel:
-// one at least, the same on all four sides.
+// The whole number of device pixels a one-pixel border takes at `ratio` device pixels per pixel,
+// the same on all four sides: the whole part of the ratio, one at least, as wide as a push
+// button's border line.
 int border_device_pixels(qreal ratio);

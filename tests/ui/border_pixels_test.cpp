@@ -83,20 +83,30 @@ struct Side {
     int length = 0;
 };
 
-QList<Side> sides_of(const QRect& device, int width, int edges)
+// The sides of `device` that `edges` names, without the `corner` pixels at either end.
+QList<Side> sides_of(const QRect& device, int corner, int edges)
 {
     QList<Side> sides;
-    const int across = device.width() - 2 * width;
-    const int down = device.height() - 2 * width;
+    const int across = device.width() - 2 * corner;
+    const int down = device.height() - 2 * corner;
     if ((edges & left_edge) != 0)
-        sides.append({"left", QPoint(device.left(), device.top() + width), {1, 0}, {0, 1}, down});
+        sides.append({"left", QPoint(device.left(), device.top() + corner), {1, 0}, {0, 1}, down});
     if ((edges & right_edge) != 0)
-        sides.append({"right", QPoint(device.right(), device.top() + width), {-1, 0}, {0, 1}, down});
+        sides.append({"right", QPoint(device.right(), device.top() + corner), {-1, 0}, {0, 1}, down});
     if ((edges & top_edge) != 0)
-        sides.append({"top", QPoint(device.left() + width, device.top()), {0, 1}, {1, 0}, across});
+        sides.append({"top", QPoint(device.left() + corner, device.top()), {0, 1}, {1, 0}, across});
     if ((edges & bottom_edge) != 0)
-        sides.append({"bottom", QPoint(device.left() + width, device.bottom()), {0, -1}, {1, 0}, across});
+        sides.append({"bottom", QPoint(device.left() + corner, device.bottom()), {0, -1}, {1, 0}, across});
     return sides;
+}
+
+// The device pixels a control covers in the window's grab.
+QRect device_rect(const TForm1& form, const QWidget* control, qreal ratio)
+{
+    const QPoint at = control->mapTo(&form, QPoint(0, 0));
+    return {
+        QPoint(device_edge(at.x(), ratio), device_edge(at.y(), ratio)),
+        QPoint(device_edge(at.x() + control->width(), ratio) - 1, device_edge(at.y() + control->height(), ratio) - 1)};
 }
 
 // Whether the logical point under device pixel `pixel` lies on or next to a control or label
@@ -212,8 +222,9 @@ private slots:
         const QRect device(
             QPoint(device_edge(at.x(), ratio), device_edge(at.y(), ratio)),
             QPoint(device_edge(at.x() + panel->width(), ratio) - 1, device_edge(at.y() + panel->height(), ratio) - 1));
-        // One logical pixel, whole: one device pixel up to 1.49, two from 1.5 to 2.49.
-        const int width = std::max(1, static_cast<int>(std::floor(ratio + 0.5)));
+        // One logical pixel, whole: one device pixel below a scale of 2, two from 2 to 2.99, as
+        // wide as a button's border line.
+        const int width = std::max(1, static_cast<int>(std::floor(ratio)));
         // Right of Label7 and below the buttons the client area is bare.
         const QPoint bare = form.centralWidget()->mapTo(&form, QPoint(470, 260));
         const QRgb background = grab.pixel(QPoint(bare.x(), bare.y()) * ratio);
@@ -254,6 +265,79 @@ private slots:
                                                      .arg(other & 0xffffff, 6, 16)
                                                      .arg(contrast)));
         }
+    }
+
+    void buttonBorderIsWholeAndFlushOnEverySide_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("edges");
+
+        constexpr int all = left_edge | top_edge | right_edge | bottom_edge;
+        QTest::newRow("Beginning") << "Beginning" << all;
+        QTest::newRow("Button13") << "Button13" << all;
+        QTest::newRow("Button9") << "Button9" << all;
+        QTest::newRow("Button3") << "Button3" << all;
+        QTest::newRow("Button4") << "Button4" << all;
+        QTest::newRow("Button2") << "Button2" << all;
+        QTest::newRow("Button1") << "Button1" << all;
+        // Memo7 lies over Button11's bottom row.
+        QTest::newRow("Button11") << "Button11" << (left_edge | top_edge | right_edge);
+    }
+
+    // A button's border line is one colour, as wide on every side as on its left, starts on the
+    // button's first device pixel and leaves the window's background outside it untouched.
+    void buttonBorderIsWholeAndFlushOnEverySide()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, edges);
+
+        TForm1& form = window_->form;
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* button = form.findChild<QPushButton*>(name);
+        QVERIFY(button != nullptr);
+        const QImage grab = form.grab().toImage();
+        const qreal ratio = grab.devicePixelRatio();
+        const QRect device = device_rect(form, button, ratio);
+        const QPoint bare = form.centralWidget()->mapTo(&form, QPoint(470, 260));
+        const QRgb background = grab.pixel(QPoint(bare.x(), bare.y()) * ratio);
+
+        const QPoint left_middle(device.left(), device.center().y());
+        const QRgb border = grab.pixel(left_middle);
+        QVERIFY2(border != background, "no border on the left side");
+        int width = 0;
+        while (width < device.width() / 2 && grab.pixel(left_middle + QPoint(width, 0)) == border)
+            ++width;
+        QCOMPARE(width, std::max(1, static_cast<int>(std::floor(ratio))));
+
+        // The corners are rounded.
+        const int corner = width + static_cast<int>(std::ceil(3 * ratio));
+        int outside_checked = 0;
+        for (const Side& side : sides_of(device, corner, edges)) {
+            for (int step = 0; step < side.length; ++step) {
+                const QPoint edge = side.first + side.along * step;
+                if (near_another_control(form, button, edge, ratio, true))
+                    continue;
+                const auto where = [&](const QPoint& pixel) {
+                    return qPrintable(QStringLiteral("%1, %2 side at scale %3: pixel (%4, %5) is #%6, border #%7")
+                                          .arg(name, side.name)
+                                          .arg(ratio)
+                                          .arg(pixel.x())
+                                          .arg(pixel.y())
+                                          .arg(grab.pixel(pixel) & 0xffffff, 6, 16, QChar(u'0'))
+                                          .arg(border & 0xffffff, 6, 16, QChar(u'0')));
+                };
+                for (int k = 0; k < width; ++k)
+                    QVERIFY2(grab.pixel(edge + side.inward * k) == border, where(edge + side.inward * k));
+                QVERIFY2(grab.pixel(edge + side.inward * width) != border, where(edge + side.inward * width));
+                // Button1 and Button2 start at the client area's left edge.
+                const QPoint outside = edge - side.inward;
+                if (!grab.valid(outside) || near_another_control(form, button, outside, ratio, false))
+                    continue;
+                QVERIFY2(grab.pixel(outside) == background, where(outside));
+                ++outside_checked;
+            }
+        }
+        QVERIFY(outside_checked > 0);
     }
 
 private:
