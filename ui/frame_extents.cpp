@@ -83,6 +83,17 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
     return {items, items + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// Whether any window manager runs: one, and only one, client redirects the root's children.
+bool manager_runs(xcb_connection_t* connection, xcb_window_t root)
+{
+    xcb_generic_error_t* error = nullptr;
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), &error));
+    const ErrorPtr failure(error);
+    // Unknown counts as running: the window is then placed as before, by Qt.
+    return failure || !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
 // A running EWMH window manager that lists the request among what it supports.
 bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, const Atoms& names)
 {
@@ -153,11 +164,17 @@ bool place_by_requested_frame(QWidget& window, FramePlacement place)
     if (screen == nullptr)
         return false;
     const xcb_window_t root = screen->root;
-    const Atoms names = atoms(connection);
-    if (names.request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, names))
-        return false;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const auto frame = frame_extents(connection, root, id, names);
+    std::optional<std::vector<std::uint32_t>> frame;
+    if (!manager_runs(connection, root)) {
+        // No window manager, no frame: the window's own rectangle is its outer one.
+        frame = std::vector<std::uint32_t>(4, 0);
+    } else {
+        const Atoms names = atoms(connection);
+        if (names.request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, names))
+            return false;
+        frame = frame_extents(connection, root, id, names);
+    }
     if (!frame)
         return false;
     xcb_generic_error_t* error = nullptr;

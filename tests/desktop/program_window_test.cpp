@@ -317,6 +317,42 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the program left files in its working directory";
 }
 
+// With no window manager the window has no frame: at any scale its own rectangle is centred to
+// the screen's pixel, and it keeps the size it asked for.
+class UnframedProgramWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
+{
+    VirtualDisplay server;
+    TemporaryFolder folder("quorvane-unframed");
+    DisplayConnection display = open_display(server);
+    ASSERT_TRUE(display) << "cannot connect to " << server.name();
+
+    ChildOptions options = game_options(server, folder);
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    ChildProcess game(options);
+    std::vector<Window> shown;
+    ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
+    ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
+    const ScreenRect placed = client_rectangle(display.get(), shown.front());
+    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam()) + 0.5)));
+    const auto [left, top] = centred_on_screen(display.get(), placed.width, placed.height);
+    EXPECT_EQ(placed.x, left);
+    EXPECT_EQ(placed.y, top);
+
+    ask_to_close(display.get(), shown.front());
+    const auto ended = game.wait_for_exit(Clock::now() + 20s);
+    ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+    EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, UnframedProgramWindow, ::testing::Values("1.25", "1.5", "1.75", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = std::string("scale") + info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
 // The size the program asked the window manager for (WM_NORMAL_HINTS' user or program size).
 std::optional<std::pair<int, int>> asked_size(Display* display, Window window)
 {
