@@ -22,7 +22,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #endif
@@ -105,15 +107,19 @@ bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, con
     return std::find(supported.begin(), supported.end(), names.request) != supported.end();
 }
 
-// The frame extents (left, right, top, bottom) on `target`, once the manager has set them.
-std::optional<std::vector<std::uint32_t>> answer_on(xcb_connection_t* connection, xcb_window_t target,
-                                                    const Atoms& names, std::chrono::steady_clock::time_point deadline)
+// The frame extents (left, right, top, bottom) on the first of `targets` the manager has set
+// them on.
+std::optional<std::vector<std::uint32_t>> answer_on(xcb_connection_t* connection,
+                                                    std::initializer_list<xcb_window_t> targets, const Atoms& names,
+                                                    std::chrono::steady_clock::time_point deadline)
 {
     // Each look is a round trip, so the manager has had the message before the first look.
     for (;;) {
-        auto frame = property(connection, target, names.extents, XCB_ATOM_CARDINAL, 4);
-        if (frame.size() == 4)
-            return frame;
+        for (const xcb_window_t target : targets) {
+            auto frame = property(connection, target, names.extents, XCB_ATOM_CARDINAL, 4);
+            if (frame.size() == 4)
+                return frame;
+        }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -134,17 +140,18 @@ void ask_frame_extents(xcb_connection_t* connection, xcb_window_t root, xcb_wind
 
 // The frame the manager will give `window`. Fluxbox answers only a request made for the root
 // window, with its theme's frame set on the root; it is asked that way when the proper request
-// finds no answer, and its stale answer on the root is cleared first.
+// finds no answer for a while, its stale answer on the root cleared first, and a late answer to
+// the proper request still counts.
 std::optional<std::vector<std::uint32_t>> frame_extents(xcb_connection_t* connection, xcb_window_t root,
                                                         xcb_window_t window, const Atoms& names)
 {
     const auto start = std::chrono::steady_clock::now();
     ask_frame_extents(connection, root, window, names);
-    if (auto frame = answer_on(connection, window, names, start + proper_answer_wait))
+    if (auto frame = answer_on(connection, {window}, names, start + proper_answer_wait))
         return frame;
     xcb_delete_property(connection, root, names.extents);
     ask_frame_extents(connection, root, root, names);
-    auto frame = answer_on(connection, root, names, start + answer_wait);
+    auto frame = answer_on(connection, {window, root}, names, start + answer_wait);
     xcb_delete_property(connection, root, names.extents);
     xcb_flush(connection);
     return frame;
