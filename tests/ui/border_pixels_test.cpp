@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Run at several QT_SCALE_FACTOR values, fractional ones among them: every panel and button of
 // the main window keeps each border line that the layout leaves visible, and the layout scales
-// as a whole. A panel's border is whole: as wide on all four sides, flush with the panel's edge,
-// and standing out from the panel and the window in a light and in a dark palette.
+// as a whole. A panel's or a button's border is whole: as wide on all four sides and flush with
+// the control's edge, nothing of it outside; a panel's stands out from the panel and from the
+// window in a light and in a dark palette.
 #include "shown_main_window.h"
 #include "text_panel_widget.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QTest>
@@ -73,7 +73,7 @@ QPalette dark_palette()
 // The device pixels that a logical edge at `at` starts on, as the raster engine rounds it.
 int device_edge(int at, qreal ratio) { return static_cast<int>(std::floor(at * ratio + 0.5)); }
 
-// One side of a panel in device pixels: where its border starts, which way is inwards, and
+// One side of a control in device pixels: where its border starts, which way is inwards, and
 // the span of pixels along it that lie clear of the corners.
 struct Side {
     QString name;
@@ -110,13 +110,13 @@ QRect device_rect(const TForm1& form, const QWidget* control, qreal ratio)
 }
 
 // Whether the logical point under device pixel `pixel` lies on or next to a control or label
-// other than `panel`; with `above_only`, only those stacked above it count.
-bool near_another_control(const TForm1& form, const QWidget* panel, const QPoint& pixel, qreal ratio, bool above_only)
+// other than `control`; with `above_only`, only those stacked above it count.
+bool near_another_control(const TForm1& form, const QWidget* control, const QPoint& pixel, qreal ratio, bool above_only)
 {
     const QPointF logical((pixel.x() + 0.5) / ratio, (pixel.y() + 0.5) / ratio);
     bool above = false;
     for (const QWidget* other : form.centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (other == panel) {
+        if (other == control) {
             above = true;
             continue;
         }
