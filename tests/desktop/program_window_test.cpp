@@ -447,8 +447,9 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
 INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow,
                          ::testing::Values(Framing{"openbox", "1"}, Framing{"openbox", "1.25"},
                                            Framing{"openbox", "1.5"}, Framing{"openbox", "1.75"},
-                                           Framing{"openbox", "2"}, Framing{"fluxbox", "1"}, Framing{"fluxbox", "1.5"},
-                                           Framing{"fluxbox", "1.75"}, Framing{"fluxbox", "2"}),
+                                           Framing{"openbox", "2"}, Framing{"fluxbox", "1"}, Framing{"fluxbox", "1.25"},
+                                           Framing{"fluxbox", "1.5"}, Framing{"fluxbox", "1.75"},
+                                           Framing{"fluxbox", "2"}),
                          [](const ::testing::TestParamInfo<Framing>& info) {
                              std::string name = std::string(info.param.manager) + "_scale" + info.param.scale;
                              std::replace(name.begin(), name.end(), '.', '_');
