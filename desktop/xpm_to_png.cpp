@@ -5,12 +5,10 @@
 // Usage: xpm_to_png ICON.xpm THEME_DIR NAME SIZE...
 // writes THEME_DIR/SIZExSIZE/apps/NAME.png for each size and THEME_DIR/scalable/apps/NAME.svg.
 //
-// Every rendition keeps the picture's pixels exactly: no filtering, no new colour. A size that
-// is a multiple of 32 is the picture enlarged by that whole factor. Other sizes get the largest
-// rendition that fits, centred on a transparent square: the picture itself (48), or its half
-// taken by nearest neighbour, the pixel at the centre of each 2 by 2 block (16, 22, 24). An
-// uneven enlargement such as 1.5 times would draw the icon's one-pixel outlines one or two
-// pixels wide in turn.
+// Every rendition is the window icon's own at that size (icon_rendition): the picture's pixels
+// exactly, whole enlargements, the picture itself centred at 48, its half centred at 16 to 24.
+#include "icon_rendition.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -27,29 +25,6 @@ bool fail(const char* program, const QString& message)
 {
     std::fprintf(stderr, "%s: %s\n", program, qPrintable(message));
     return false;
-}
-
-QImage rendition(const QImage& picture, int size)
-{
-    // Output pixels per picture pixel, as a fraction numerator / denominator.
-    int numerator = size / picture.width();
-    int denominator = 1;
-    if (numerator == 0) {
-        numerator = 1;
-        denominator = 2;
-    }
-    const int drawn = picture.width() * numerator / denominator;
-    const int margin = (size - drawn) / 2;
-    QImage result(size, size, QImage::Format_ARGB32);
-    result.fill(Qt::transparent);
-    for (int y = 0; y < drawn; ++y)
-        for (int x = 0; x < drawn; ++x) {
-            // The picture pixel under the centre of this output pixel.
-            const int source_x = (2 * x + 1) * denominator / (2 * numerator);
-            const int source_y = (2 * y + 1) * denominator / (2 * numerator);
-            result.setPixel(margin + x, margin + y, picture.pixel(source_x, source_y));
-        }
-    return result;
 }
 
 // One rectangle per run of equal pixels in a row; transparent pixels are left out.
@@ -144,7 +119,7 @@ int main(int argc, char* argv[])
             return 2;
         }
         const QString path = QStringLiteral("%1/%2x%2/apps/%3.png").arg(theme).arg(size).arg(name);
-        if (!write_png(argv[0], path, rendition(pixels, size)))
+        if (!write_png(argv[0], path, icon_rendition(pixels, size)))
             return 1;
     }
     if (!write_file(argv[0], QStringLiteral("%1/scalable/apps/%2.svg").arg(theme, name), scalable_rendition(pixels)))

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -37,14 +38,19 @@ std::vector<std::string> child_environment(const ChildOptions& options)
         if (!replaced)
             result.push_back(text);
     }
-    for (const auto& [name, value] : options.set_environment)
-        result.push_back(name + "=" + value);
+    for (const auto& [name, value] : options.set_environment) {
+        std::string entry = name;
+        entry += '=';
+        entry += value;
+        result.push_back(std::move(entry));
+    }
     return result;
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts)
 {
     std::vector<char*> result;
+    result.reserve(texts.size() + 1);
     for (std::string& text : texts)
         result.push_back(text.data());
     result.push_back(nullptr);
@@ -54,7 +60,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts)
 int milliseconds_until(ChildProcess::Clock::time_point deadline)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ChildProcess::Clock::now());
-    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1000 * 1000));
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, 1'000'000));
 }
 
 } // namespace
@@ -67,7 +73,9 @@ std::string program_on_path(const std::string& name)
     while (start <= folders.size()) {
         const std::size_t end = std::min(folders.find(':', start), folders.size());
         const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-        const std::string candidate = folder + "/" + name;
+        std::string candidate = folder;
+        candidate += '/';
+        candidate += name;
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;

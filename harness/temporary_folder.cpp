@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "temporary_folder.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
+#include <cstdlib> // mkdtemp
 #include <cstring>
 #include <fstream>
 #include <iterator>

@@ -103,9 +103,9 @@ else
   echo "== arm64: skipped (no aarch64-linux-gnu-g++ or qemu-aarch64)"
 fi
 
-echo "== clang-tidy: model/ and ui/"
+echo "== clang-tidy: model/, ui/ and harness/"
 # The release build's compilation database; moc's generated files are not ours to check.
-mapfile -t tidy_sources < <(git ls-files 'model/*.cpp' 'ui/*.cpp')
+mapfile -t tidy_sources < <(git ls-files 'model/*.cpp' 'ui/*.cpp' 'harness/*.cpp')
 printf '%s\0' "${tidy_sources[@]}" |
   xargs -0 -n 4 -P "$jobs" clang-tidy -p "$top/build/release" --quiet --warnings-as-errors='*' 2>/dev/null
 

@@ -2,6 +2,7 @@
 #include "frame_extents.h"
 
 #include <QGuiApplication>
+#include <QtGlobal>
 #include <QWidget>
 
 // Only over X11, and only with a Qt that has its X11 platform.
@@ -21,7 +22,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 #endif
@@ -30,8 +33,9 @@
 namespace {
 
 // Long enough for a window manager on a loaded machine; a window manager that never answers
-// costs this once, at the first show.
+// costs this once, at the first show. Part of it goes to the proper request alone.
 constexpr std::chrono::milliseconds answer_wait{300};
+constexpr std::chrono::milliseconds proper_answer_wait{150};
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -81,6 +85,17 @@ std::vector<std::uint32_t> property(xcb_connection_t* connection, xcb_window_t w
     return {items, items + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// Whether any window manager runs: one, and only one, client redirects the root's children.
+bool manager_runs(xcb_connection_t* connection, xcb_window_t root)
+{
+    xcb_generic_error_t* error = nullptr;
+    const ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), &error));
+    const ErrorPtr failure(error);
+    // Unknown counts as running: the window is then placed as before, by Qt.
+    return failure || !attributes || (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+}
+
 // A running EWMH window manager that lists the request among what it supports.
 bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, const Atoms& names)
 {
@@ -92,50 +107,113 @@ bool manager_offers_request(xcb_connection_t* connection, xcb_window_t root, con
     return std::find(supported.begin(), supported.end(), names.request) != supported.end();
 }
 
-} // namespace
-#endif
-
-std::optional<QMargins> requested_frame_extents(QWidget& window)
+// The frame extents (left, right, top, bottom) on the first of `targets` the manager has set
+// them on.
+std::optional<std::vector<std::uint32_t>> answer_on(xcb_connection_t* connection,
+                                                    std::initializer_list<xcb_window_t> targets, const Atoms& names,
+                                                    std::chrono::steady_clock::time_point deadline)
 {
-#if QUORVANE_FRAME_REQUEST
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 == nullptr || x11->connection() == nullptr)
-        return std::nullopt;
-    xcb_connection_t* connection = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (screen == nullptr)
-        return std::nullopt;
-    const xcb_window_t root = screen->root;
-    const Atoms names = atoms(connection);
-    if (names.request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, names))
-        return std::nullopt;
-
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = names.request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-
-    // The manager answers by setting the property on the window; each look is a round trip,
-    // so it has had the message before the first look.
-    const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+    // Each look is a round trip, so the manager has had the message before the first look.
     for (;;) {
-        const auto frame = property(connection, id, names.extents, XCB_ATOM_CARDINAL, 4);
-        if (frame.size() == 4) { // left, right, top, bottom, in the screen's pixels
-            const qreal ratio = window.devicePixelRatioF();
-            const auto logical = [ratio](std::uint32_t pixels) { return qRound(pixels / ratio); };
-            return QMargins(logical(frame[0]), logical(frame[2]), logical(frame[1]), logical(frame[3]));
+        for (const xcb_window_t target : targets) {
+            auto frame = property(connection, target, names.extents, XCB_ATOM_CARDINAL, 4);
+            if (frame.size() == 4)
+                return frame;
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void ask_frame_extents(xcb_connection_t* connection, xcb_window_t root, xcb_window_t about, const Atoms& names)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = about;
+    message.type = names.request;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+
+// The frame the manager will give `window`. Fluxbox answers only a request made for the root
+// window, with its theme's frame set on the root; it is asked that way when the proper request
+// finds no answer for a while, its stale answer on the root cleared first, and a late answer to
+// the proper request still counts.
+std::optional<std::vector<std::uint32_t>> frame_extents(xcb_connection_t* connection, xcb_window_t root,
+                                                        xcb_window_t window, const Atoms& names)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ask_frame_extents(connection, root, window, names);
+    if (auto frame = answer_on(connection, {window}, names, start + proper_answer_wait))
+        return frame;
+    xcb_delete_property(connection, root, names.extents);
+    ask_frame_extents(connection, root, root, names);
+    auto frame = answer_on(connection, {window, root}, names, start + answer_wait);
+    xcb_delete_property(connection, root, names.extents);
+    xcb_flush(connection);
+    return frame;
+}
+
+} // namespace
+#endif
+
+bool place_by_requested_frame(QWidget& window, FramePlacement place)
+{
+#if QUORVANE_FRAME_REQUEST
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr)
+        return false;
+    const xcb_window_t root = screen->root;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    std::optional<std::vector<std::uint32_t>> frame;
+    if (!manager_runs(connection, root)) {
+        // No window manager, no frame: the window's own rectangle is its outer one.
+        frame = std::vector<std::uint32_t>(4, 0);
+    } else {
+        const Atoms names = atoms(connection);
+        if (names.request == static_cast<xcb_atom_t>(XCB_ATOM_NONE) || !manager_offers_request(connection, root, names))
+            return false;
+        frame = frame_extents(connection, root, id, names);
+    }
+    if (!frame)
+        return false;
+    xcb_generic_error_t* error = nullptr;
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), &error));
+    const ErrorPtr failure(error);
+    if (failure || !geometry)
+        return false;
+
+    // In the screen's pixels throughout: the X screen spans every monitor, and the window's size
+    // is the one the manager will be handed.
+    const auto left = static_cast<int>((*frame)[0]);
+    const auto right = static_cast<int>((*frame)[1]);
+    const auto top = static_cast<int>((*frame)[2]);
+    const auto bottom = static_cast<int>((*frame)[3]);
+    const QRect desktop(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const QSize outer(geometry->width + 2 * geometry->border_width + left + right,
+                      geometry->height + 2 * geometry->border_width + top + bottom);
+    const QPoint client = place(desktop, outer) + QPoint(left, top);
+
+    // Qt is told first, to the nearest of its own pixels; move() places the client area at its
+    // point plus the frame Qt knows so far, if any. The exact pixel is then set on the window.
+    const qreal ratio = window.devicePixelRatioF();
+    const QPoint logical(qRound(client.x() / ratio), qRound(client.y() / ratio));
+    window.move(logical - (window.geometry().topLeft() - window.pos()));
+    const std::uint32_t at[] = {static_cast<std::uint32_t>(client.x()), static_cast<std::uint32_t>(client.y())};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    xcb_flush(connection);
+    return true;
 #else
     Q_UNUSED(window);
-    return std::nullopt;
+    Q_UNUSED(place);
+    return false;
 #endif
 }

@@ -8,6 +8,7 @@
 #include "program_icon.h"
 #include "text_panel_widget.h"
 #include "window_font.h"
+#include "whole_pixel_style.h"
 #include "window_placement.h"
 
 #include <QAction>
@@ -139,6 +140,8 @@ QPushButton* make_button(QWidget* client, const char* name, const QRect& geometr
     auto* button = new QPushButton(QString::fromUtf8(caption), client);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
+    // Whole border lines at fractional scales too.
+    button->setStyle(whole_pixel_style());
     // Enter, like Space, presses the button that has the focus; no button is the default one.
     button->setAutoDefault(true);
     return button;
@@ -336,6 +339,9 @@ void TForm1::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
+    // A scaled window asks the window manager for size steps of a few pixels; counted from its
+    // own size, they keep the manager from rounding the layout's size down.
+    setBaseSize(size());
     if (platform_places_windows(QGuiApplication::platformName()))
         place_on_desktop();
 }
@@ -348,12 +354,7 @@ void TForm1::place_on_desktop()
     const QRect desktop = desktop_rect(screens);
     // A window manager's frame is known only once the window is mapped, unless it is asked for
     // first; placing by it now keeps the window from jumping after it appears.
-    if (const std::optional<QMargins> frame = requested_frame_extents(*this)) {
-        const QPoint frame_at = centred_position(desktop, size().grownBy(*frame));
-        const QPoint client_at = frame_at + QPoint(frame->left(), frame->top());
-        // move() places the client area at its point plus the frame Qt knows so far, if any.
-        move(client_at - (geometry().topLeft() - pos()));
+    if (place_by_requested_frame(*this, centred_position))
         return;
-    }
     move(centred_position(desktop, frameGeometry().size()));
 }

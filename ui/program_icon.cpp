@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "program_icon.h"
 
+#include "icon_rendition.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -10,9 +12,6 @@
 // The same picture is turned into the installed theme icon at build time, so the window and the
 // desktop show one drawing.
 #include "program_icon.xpm"
-
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -29,7 +28,7 @@ public:
         const qint64 key = (qint64(wanted.width()) << 32) | wanted.height();
         auto found = renditions_.constFind(key);
         if (found == renditions_.constEnd())
-            found = renditions_.insert(key, nearest_neighbour_rendition(picture_, wanted));
+            found = renditions_.insert(key, icon_rendition(picture_, wanted.width()));
         return QPixmap::fromImage(*found);
     }
 
@@ -67,32 +66,6 @@ QList<QSize> program_icon_sizes()
     // every size offered, twice, at each window's creation: a 256-pixel picture would cost more
     // than the rest of the icon together. Other sizes are still made when asked for.
     return {QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
-}
-
-QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size)
-{
-    QImage source = picture.convertToFormat(QImage::Format_ARGB32);
-    if (size == source.size())
-        return source;
-    QImage target(size, QImage::Format_ARGB32);
-    std::vector<int> columns(static_cast<std::size_t>(size.width()));
-    for (int x = 0; x < size.width(); ++x)
-        columns[static_cast<std::size_t>(x)] = x * source.width() / size.width();
-    int previous_row = -1;
-    for (int y = 0; y < size.height(); ++y) {
-        const int row = y * source.height() / size.height();
-        auto* to = reinterpret_cast<QRgb*>(target.scanLine(y));
-        if (row == previous_row) {
-            // An enlarged row repeats the one above it.
-            std::memcpy(to, target.constScanLine(y - 1), static_cast<std::size_t>(size.width()) * sizeof(QRgb));
-            continue;
-        }
-        previous_row = row;
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(row));
-        for (int x = 0; x < size.width(); ++x)
-            to[x] = from[columns[static_cast<std::size_t>(x)]];
-    }
-    return target;
 }
 
 bool application_shows_program_icon() { return QGuiApplication::windowIcon().cacheKey() == program_icon().cacheKey(); }

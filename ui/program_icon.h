@@ -7,16 +7,13 @@
 #include <QSize>
 
 // The program's icon: one 32 by 32 picture in 16 colours, drawn for this game, decoded once
-// for the whole run. Larger sizes are nearest-neighbour enlargements of it, made only when a
-// size is asked for, so that a high-density title bar or taskbar shows it sharp.
+// for the whole run. Other sizes are its renditions as the desktop theme has them
+// (icon_rendition), made only when a size is asked for, so that a high-density title bar or
+// taskbar shows it sharp.
 QIcon program_icon();
 
 // The sizes the icon offers: the picture itself and its enlargements.
 QList<QSize> program_icon_sizes();
-
-// The picture scaled to `size` by nearest neighbour: target pixel (x, y) takes source pixel
-// (x * 32 / width, y * 32 / height), so no new colour appears.
-QImage nearest_neighbour_rendition(const QImage& picture, const QSize& size);
 
 // Whether the application's icon is already the program's, which every window then shows:
 // setting it again on a window would send it to the windowing system once more.

@@ -5,11 +5,11 @@
 
 #include <QContextMenuEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <cmath>
 
 TextPanelWidget::TextPanelWidget(const QString& name, QWidget* parent) : QPlainTextEdit(parent)
@@ -68,27 +68,25 @@ void TextPanelWidget::contextMenuEvent(QContextMenuEvent* event)
 void TextPanelWidget::paintEvent(QPaintEvent* event)
 {
     QPlainTextEdit::paintEvent(event);
+    paint_border();
+}
+
+void TextPanelWidget::paint_border()
+{
+    // Drawn in device pixels: at a fractional scale a logical line falls between pixels and comes
+    // out uneven, a pixel wide on one side and two on the other, or set in from the edge.
     QPainter painter(viewport());
-    const QRect area = viewport()->rect();
-    const qreal ratio = viewport()->devicePixelRatioF();
-    if (ratio == std::floor(ratio)) {
-        // Whole scales: the style's own sunken panel, pixel for pixel.
-        QStyleOptionFrame frame;
-        frame.initFrom(this);
-        frame.rect = area;
-        frame.lineWidth = 1;
-        frame.state |= QStyle::State_Sunken;
-        style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+    const QTransform to_device = painter.deviceTransform();
+    const QRect pixels = covered_device_pixels(to_device.mapRect(QRectF(viewport()->rect())));
+    if (pixels.isEmpty())
         return;
-    }
-    // A filled logical pixel covers at least one device pixel inside the panel at any scale,
-    // where a one-pixel pen can land half outside it and be cut off. The colour is the style's
-    // frame line: the window's background darkened.
-    const QColor line = palette().color(QPalette::Window).darker(140).lighter(108);
-    painter.fillRect(QRect(area.left(), area.top(), area.width(), 1), line);
-    painter.fillRect(QRect(area.left(), area.bottom(), area.width(), 1), line);
-    painter.fillRect(QRect(area.left(), area.top(), 1, area.height()), line);
-    painter.fillRect(QRect(area.right(), area.top(), 1, area.height()), line);
+    painter.setWorldTransform(to_device.inverted());
+    const int width = border_device_pixels(viewport()->devicePixelRatioF());
+    const QColor colour = panel_border_colour(palette());
+    painter.fillRect(QRect(pixels.left(), pixels.top(), pixels.width(), width), colour);
+    painter.fillRect(QRect(pixels.left(), pixels.bottom() - width + 1, pixels.width(), width), colour);
+    painter.fillRect(QRect(pixels.left(), pixels.top(), width, pixels.height()), colour);
+    painter.fillRect(QRect(pixels.right() - width + 1, pixels.top(), width, pixels.height()), colour);
 }
 
 void TextPanelWidget::scrollContentsBy(int dx, int dy)
@@ -97,3 +95,68 @@ void TextPanelWidget::scrollContentsBy(int dx, int dy)
     // Scrolling moves the drawn pixels, the border with them; it is drawn again where it stands.
     viewport()->update();
 }
+
+namespace {
+
+double relative_luminance(const QColor& colour)
+{
+    const auto linear = [](float channel) {
+        const double c = channel;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, int step, int steps)
+{
+    const auto channel = [step, steps](int a, int b) { return a + (b - a) * step / steps; };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+} // namespace
+
+double contrast_ratio(const QColor& first, const QColor& second)
+{
+    const double a = relative_luminance(first);
+    const double b = relative_luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor panel_border_colour(const QPalette& palette)
+{
+    constexpr double wanted = 3.0;
+    const QColor panel = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor from = palette.color(QPalette::Mid).toRgb();
+    const QColor to = palette.color(QPalette::Text).toRgb();
+    const auto weaker_contrast = [&](const QColor& c) {
+        return std::min(contrast_ratio(c, panel), contrast_ratio(c, window));
+    };
+    // The first shade from the mid tone that is enough, else the one that stands out most.
+    constexpr int steps = 64;
+    QColor best = from;
+    double best_contrast = weaker_contrast(from);
+    for (int step = 0; step <= steps; ++step) {
+        const QColor shade = mixed(from, to, step, steps);
+        const double contrast = weaker_contrast(shade);
+        if (contrast >= wanted)
+            return shade;
+        if (contrast > best_contrast) {
+            best = shade;
+            best_contrast = contrast;
+        }
+    }
+    return best;
+}
+
+QRect covered_device_pixels(const QRectF& device_rectangle)
+{
+    const auto pixel_edge = [](qreal at) { return static_cast<int>(std::floor(at + 0.5)); };
+    const int left = pixel_edge(device_rectangle.left());
+    const int top = pixel_edge(device_rectangle.top());
+    return {QPoint(left, top),
+            QPoint(pixel_edge(device_rectangle.right()) - 1, pixel_edge(device_rectangle.bottom()) - 1)};
+}
+
+int border_device_pixels(qreal ratio) { return std::max(1, static_cast<int>(std::floor(ratio))); }

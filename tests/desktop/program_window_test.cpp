@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -106,9 +107,11 @@ void collect_windows_of(Display* display, Window parent, pid_t pid, bool nested,
         if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
             continue;
         const auto owner = property<unsigned long>(display, children[i], "_NET_WM_PID", XA_CARDINAL);
-        if (owner && owner->size() == 1 && static_cast<pid_t>(owner->front()) == pid)
-            result.push_back(children[i]);
-        else if (nested)
+        // A window being reparented into its frame can be met twice in one walk.
+        if (owner && owner->size() == 1 && static_cast<pid_t>(owner->front()) == pid) {
+            if (std::find(result.begin(), result.end(), children[i]) == result.end())
+                result.push_back(children[i]);
+        } else if (nested)
             collect_windows_of(display, children[i], pid, nested, result);
     }
     if (children != nullptr)
@@ -314,9 +317,61 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "the program left files in its working directory";
 }
 
-// Under a real window manager the frame, title bar included, is what the rule centres, from
-// the first moment the window is seen: no jump once the frame is known.
-class FramedProgramWindow : public ::testing::TestWithParam<const char*> {};
+// With no window manager the window has no frame: at any scale its own rectangle is centred to
+// the screen's pixel, and it keeps the size it asked for.
+class UnframedProgramWindow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
+{
+    VirtualDisplay server;
+    TemporaryFolder folder("quorvane-unframed");
+    DisplayConnection display = open_display(server);
+    ASSERT_TRUE(display) << "cannot connect to " << server.name();
+
+    ChildOptions options = game_options(server, folder);
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    ChildProcess game(options);
+    std::vector<Window> shown;
+    ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
+    ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
+    const ScreenRect placed = client_rectangle(display.get(), shown.front());
+    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam()) + 0.5)));
+    const auto [left, top] = centred_on_screen(display.get(), placed.width, placed.height);
+    EXPECT_EQ(placed.x, left);
+    EXPECT_EQ(placed.y, top);
+
+    ask_to_close(display.get(), shown.front());
+    const auto ended = game.wait_for_exit(Clock::now() + 20s);
+    ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+    EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, UnframedProgramWindow, ::testing::Values("1.25", "1.5", "1.75", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = std::string("scale") + info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
+
+// The size the program asked the window manager for (WM_NORMAL_HINTS' user or program size).
+std::optional<std::pair<int, int>> asked_size(Display* display, Window window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) == 0 || (hints.flags & (USSize | PSize)) == 0)
+        return std::nullopt;
+    return std::pair{hints.width, hints.height};
+}
+
+struct Framing {
+    const char* manager;
+    const char* scale;
+};
+
+// Under a real window manager the frame, title bar included, is what the rule centres, to the
+// screen's pixel and from the first moment the window is seen: no jump once the frame is known,
+// and a client area of exactly the size the program asked for.
+class FramedProgramWindow : public ::testing::TestWithParam<Framing> {};
 
 TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
 {
@@ -325,11 +380,13 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     TemporaryFolder home("quorvane-wm-home");
     DisplayConnection display = open_display(server);
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
-    const std::string openbox = program_on_path("openbox");
-    ASSERT_FALSE(openbox.empty()) << "openbox is not installed (Debian package openbox)";
+    const std::string manager_program = program_on_path(GetParam().manager);
+    ASSERT_FALSE(manager_program.empty()) << GetParam().manager << " is not installed (Debian package of that name)";
 
     ChildOptions manager_options;
-    manager_options.arguments = {openbox, "--sm-disable"};
+    manager_options.arguments = {manager_program};
+    if (std::string(GetParam().manager) == "openbox")
+        manager_options.arguments.push_back("--sm-disable");
     manager_options.silence_stderr = true;
     manager_options.set_environment = {{"DISPLAY", server.name()},
                                        {"HOME", home.path().string()},
@@ -340,13 +397,13 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     const auto manager_deadline = Clock::now() + 20s;
     while (!property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) &&
            Clock::now() < manager_deadline) {
-        ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << "openbox ended at start";
+        ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << GetParam().manager << " ended at start";
     }
     ASSERT_TRUE(property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW))
-        << "openbox did not start";
+        << GetParam().manager << " did not start";
 
     ChildOptions options = game_options(server, folder);
-    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam().scale;
     ChildProcess game(options);
     std::vector<Window> shown;
     ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, true));
@@ -357,11 +414,18 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     // The manager's frame settles within moments of the map; the window must not move after it.
     std::this_thread::sleep_for(500ms);
     const auto extents = property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
-    ASSERT_TRUE(extents && extents->size() == 4) << "openbox reported no frame extents";
+    ASSERT_TRUE(extents && extents->size() == 4) << GetParam().manager << " reported no frame extents";
     const long left = (*extents)[0], right = (*extents)[1], top = (*extents)[2], bottom = (*extents)[3];
-    EXPECT_GT(top, 0) << "openbox gave the window no title bar";
+    EXPECT_GT(top, 0) << GetParam().manager << " gave the window no title bar";
 
     const ScreenRect client = client_rectangle(display.get(), window);
+    // The layout's 486 pixels across, scaled and rounded as Qt rounds a window's size.
+    const double scale = std::stod(GetParam().scale);
+    EXPECT_EQ(client.width, static_cast<int>(std::floor(486 * scale + 0.5)));
+    const auto asked = asked_size(display.get(), window);
+    ASSERT_TRUE(asked) << "the program asked for no size";
+    EXPECT_EQ(client.width, asked->first) << "the window manager changed the width asked for";
+    EXPECT_EQ(client.height, asked->second) << "the window manager changed the height asked for";
     const ScreenRect outer{client.x - static_cast<int>(left), client.y - static_cast<int>(top),
                            client.width + static_cast<int>(left + right),
                            client.height + static_cast<int>(top + bottom)};
@@ -378,11 +442,18 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     manager.terminate(Clock::now() + 5s);
 }
 
-// At a whole scale every length is a whole number of the program's pixels, so the rule's pixel
-// is reached exactly there too.
-INSTANTIATE_TEST_SUITE_P(Scales, FramedProgramWindow, ::testing::Values("1", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string("scale") + info.param;
+// Openbox answers the frame request for the window itself; fluxbox answers only one made for
+// the root window. At fractional scales the rule's pixel is often not one of the program's own.
+INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow,
+                         ::testing::Values(Framing{"openbox", "1"}, Framing{"openbox", "1.25"},
+                                           Framing{"openbox", "1.5"}, Framing{"openbox", "1.75"},
+                                           Framing{"openbox", "2"}, Framing{"fluxbox", "1"}, Framing{"fluxbox", "1.25"},
+                                           Framing{"fluxbox", "1.5"}, Framing{"fluxbox", "1.75"},
+                                           Framing{"fluxbox", "2"}),
+                         [](const ::testing::TestParamInfo<Framing>& info) {
+                             std::string name = std::string(info.param.manager) + "_scale" + info.param.scale;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
                          });
 
 } // namespace

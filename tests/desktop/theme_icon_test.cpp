@@ -97,6 +97,32 @@ private slots:
                                          .arg(expected_pixel(window, size, x, y), 8, 16, QLatin1Char('0'))));
     }
 
+    // A title bar and the desktop's menu show one drawing at each size the window offers.
+    void windowIconIsTheThemeRenditionAtEverySizeItOffers_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const QSize& size : program_icon_sizes())
+            QTest::addRow("%d", size.width()) << size.width();
+    }
+
+    void windowIconIsTheThemeRenditionAtEverySizeItOffers()
+    {
+        QFETCH(int, size);
+        const QString path = theme_file(QStringLiteral("%1x%1").arg(size), QStringLiteral("png"));
+        const QImage theme = QImage(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!theme.isNull(), qPrintable(path));
+        const QImage window = program_icon().pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(window.size(), theme.size());
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (window.pixel(x, y) != theme.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is #%3 in the window icon, #%4 in the theme")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(window.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                         .arg(theme.pixel(x, y), 8, 16, QLatin1Char('0'))));
+    }
+
     // The scalable icon is drawn from crisp unit rectangles; painting them gives the picture.
     void scalableIconPaintsTheProgramIcon()
     {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The window icon at every size it offers is the 32 by 32 picture enlarged pixel for pixel.
+// The window icon at every size it offers is the 32 by 32 picture drawn pixel for pixel: whole
+// enlargements, and the picture itself centred where the size is no whole multiple.
 #include "program_icon.h"
 
 #include <QSet>
@@ -45,11 +46,17 @@ void ProgramIconTest::everySizeIsAnExactEnlargement()
     const QImage picture = icon.pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
     const QImage rendition = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(rendition.size(), QSize(side, side));
-    // Each pixel is the picture pixel it falls on: whole multiples make squares of side / 32
-    // pixels, other sizes repeat some rows and columns, and no colour is blended or shifted.
+    // Whole multiples make squares of side / 32 pixels; 48 is the picture itself on a
+    // transparent square, so that no outline comes out one pixel wide here and two there.
+    const int factor = side / 32;
+    const int margin = (side - 32 * factor) / 2;
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            QCOMPARE(rendition.pixel(x, y), picture.pixel(x * 32 / side, y * 32 / side));
+        for (int x = 0; x < side; ++x) {
+            const bool inside = x >= margin && y >= margin && x < margin + 32 * factor && y < margin + 32 * factor;
+            const QRgb expected =
+                inside ? picture.pixel((x - margin) / factor, (y - margin) / factor) : qRgba(0, 0, 0, 0);
+            QCOMPARE(rendition.pixel(x, y), expected);
+        }
 }
 
 void ProgramIconTest::sizesBetweenTheOfferedOnesStaySharp()

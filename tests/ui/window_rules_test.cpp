@@ -4,10 +4,13 @@
 #include "access_letters.h"
 #include "application_title.h"
 #include "failure_box.h"
+#include "text_panel_widget.h"
 #include "window_placement.h"
 
+#include <QPalette>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 #include <QtTest>
 
 namespace {
@@ -186,6 +189,68 @@ private slots:
     void accessLetterGoesToTheFirstFreeLetter()
     {
         QCOMPARE(with_access_letters({"Ghana", "Egypte", "Ethiopie"}), (QStringList{"&Ghana", "&Egypte", "E&thiopie"}));
+    }
+
+    // Light, dark and high-contrast desktop palettes: the panels' border must stand out at
+    // least 3 to 1 from the panel and from the window behind it, whatever the palette's mid tone.
+    void panelBorderStandsOutFromPanelAndWindow_data()
+    {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("mid");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("Fusion light") << QColor(QRgb(0xefefef)) << QColor(QRgb(0xffffff)) << QColor(QRgb(0xb8b8b8))
+                                      << QColor(QRgb(0x000000));
+        QTest::newRow("Adwaita light") << QColor(QRgb(0xf6f5f4)) << QColor(QRgb(0xffffff)) << QColor(QRgb(0xdeddda))
+                                       << QColor(QRgb(0x2e3436));
+        QTest::newRow("Adwaita dark") << QColor(QRgb(0x353535)) << QColor(QRgb(0x242424)) << QColor(QRgb(0x272727))
+                                      << QColor(QRgb(0xffffff));
+        QTest::newRow("Breeze dark") << QColor(QRgb(0x31363b)) << QColor(QRgb(0x232629)) << QColor(QRgb(0x2b3034))
+                                     << QColor(QRgb(0xeff0f1));
+        QTest::newRow("mid tone darker than the dark window")
+            << QColor(QRgb(0x404040)) << QColor(QRgb(0x303030)) << QColor(QRgb(0x101010)) << QColor(QRgb(0xe0e0e0));
+        QTest::newRow("high contrast black")
+            << QColor(QRgb(0x000000)) << QColor(QRgb(0x000000)) << QColor(QRgb(0x000000)) << QColor(QRgb(0xffffff));
+        QTest::newRow("high contrast white")
+            << QColor(QRgb(0xffffff)) << QColor(QRgb(0xffffff)) << QColor(QRgb(0xffffff)) << QColor(QRgb(0x000000));
+        QTest::newRow("coloured") << QColor(QRgb(0xdde6f0)) << QColor(QRgb(0xfffff0)) << QColor(QRgb(0xa0b0c0))
+                                  << QColor(QRgb(0x102040));
+    }
+    void panelBorderStandsOutFromPanelAndWindow()
+    {
+        QFETCH(QColor, window);
+        QFETCH(QColor, base);
+        QFETCH(QColor, mid);
+        QFETCH(QColor, text);
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Mid, mid);
+        palette.setColor(QPalette::Text, text);
+        const QColor border = panel_border_colour(palette);
+        QVERIFY2(contrast_ratio(border, base) >= 3.0, qPrintable(border.name()));
+        QVERIFY2(contrast_ratio(border, window) >= 3.0, qPrintable(border.name()));
+    }
+
+    void contrastRatioRunsFromOneToTwentyOne_data()
+    {
+        QTest::addColumn<QColor>("first");
+        QTest::addColumn<QColor>("second");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same grey") << QColor(QRgb(0x777777)) << QColor(QRgb(0x777777)) << 1.0;
+        // #767676 is the lightest grey that reads 4.5 to 1 on white.
+        QTest::newRow("grey on white") << QColor(QRgb(0x767676)) << QColor(Qt::white) << 4.54;
+        QTest::newRow("pure red on black") << QColor(Qt::red) << QColor(Qt::black) << 5.25;
+    }
+    void contrastRatioRunsFromOneToTwentyOne()
+    {
+        QFETCH(QColor, first);
+        QFETCH(QColor, second);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(contrast_ratio(first, second) - ratio) < 0.01,
+                 qPrintable(QString::number(contrast_ratio(first, second))));
     }
 
     void ampersandInACaptionStaysText() { QCOMPARE(with_access_letters({"R&D", "&"}), (QStringList{"&R&&D", "&&"})); }
