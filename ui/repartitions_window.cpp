@@ -8,6 +8,7 @@
 #include "program_icon.h"
 #include "sector_chart.h"
 #include "text_panel_widget.h"
+#include "whole_pixel_style.h"
 #include "window_font.h"
 
 #include <QApplication>
@@ -119,6 +120,8 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
     setPalette(button_face);
     setAutoFillBackground(true);
     resize(419, 262);
+    // Size steps counted from the layout's own size keep a window manager from rounding it down.
+    setBaseSize(size());
     // Modal for the whole program whenever shown; closing it must never end the program.
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -126,6 +129,7 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
     Visualisation = new QPushButton(QStringLiteral("Visualisation"), this);
     Visualisation->setObjectName(QStringLiteral("Visualisation"));
     Visualisation->setGeometry(96, 8, 249, 25);
+    Visualisation->setStyle(whole_pixel_style());
     // Enter, like Space, presses the focused button; in a plain window it never becomes a default.
     Visualisation->setAutoDefault(true);
 
