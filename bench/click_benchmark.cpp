@@ -5,12 +5,16 @@
 // every new game draws a fresh seed, as a player's does. The first export is printed apart, as
 // it builds the Repartitions window. Options: --rounds=N (default 20) clicks of each control per
 // data set.
+#include "child_process.h"
 #include "country_file_fixture.h"
 #include "game_program.h"
 #include "temporary_folder.h"
 #include "virtual_display.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QPushButton>
@@ -23,6 +27,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -127,6 +132,35 @@ double median(std::vector<double> values)
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// Shows the window and waits until it has the focus that its shortcuts need: without a window
+// manager nothing gives it that, so it asks for it.
+void show_active(TForm1& form)
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fputs("the main window was never exposed\n", stderr);
+        std::exit(1);
+    }
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) {
+        std::fputs("the main window never became active\n", stderr);
+        std::exit(1);
+    }
+}
+
+// Runs the events until the watched paint has come, or ends the program after 5 s.
+void wait_for_paint(const PaintWatch& watch, const char* after)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!watch.painted_ms() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!watch.painted_ms()) {
+        std::fprintf(stderr, "no paint after %s\n", after);
+        std::exit(1);
+    }
+}
+
 std::vector<Control> controls_of(TForm1& form)
 {
     auto button = [&form](const char* name) {
@@ -161,17 +195,7 @@ std::vector<Figures> measure(const std::string& countries, int rounds, std::vect
     folder.write("countries.txt", countries);
     GameProgram program;
     TForm1& form = program.main_window();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) {
-        std::fputs("the main window was never exposed\n", stderr);
-        std::exit(1);
-    }
-    // Without a window manager nothing gives the window the focus that its shortcuts need.
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form)) {
-        std::fputs("the main window never became active\n", stderr);
-        std::exit(1);
-    }
+    show_active(form);
     const std::vector<Control> controls = controls_of(form);
     labels.clear();
     for (const Control& control : controls)
@@ -184,14 +208,7 @@ std::vector<Figures> measure(const std::string& countries, int rounds, std::vect
             QTest::qWait(5); // lets the last paint settle, as between a person's clicks
             watch.arm(controls[k].opens_repartitions);
             controls[k].click();
-            QElapsedTimer waited;
-            waited.start();
-            while (!watch.painted_ms() && waited.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!watch.painted_ms()) {
-                std::fprintf(stderr, "no paint after \"%s\"\n", controls[k].label);
-                std::exit(1);
-            }
+            wait_for_paint(watch, controls[k].label);
             // A failure box stands for a failed operation: the figures would not be the game's.
             if (QApplication::activeModalWidget() != nullptr) {
                 std::fprintf(stderr, "\"%s\" left a box open: the data or the export failed\n", controls[k].label);
@@ -207,17 +224,108 @@ std::vector<Figures> measure(const std::string& countries, int rounds, std::vect
     return figures;
 }
 
+// Waits until a window manager has taken the display: it then names its check window on the root.
+bool wait_for_window_manager(const std::string& display)
+{
+    if (program_on_path("xprop").empty())
+        return false;
+    const auto deadline = ChildProcess::Clock::now() + std::chrono::seconds(10);
+    while (ChildProcess::Clock::now() < deadline) {
+        ChildOptions options;
+        options.arguments = {"/bin/sh", "-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"};
+        options.set_environment = {{"DISPLAY", display}};
+        options.silence_stderr = true;
+        ChildProcess probe(options);
+        const std::optional<ChildExit> exit = probe.wait_for_exit(deadline);
+        if (exit && exit->exited_with(0))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+// A dialog with the Repartitions window's controls and size, and nothing of the game.
+class PlainDialog final : public QDialog {
+public:
+    explicit PlainDialog(QWidget* owner) : QDialog(owner)
+    {
+        resize(419, 262);
+        auto* button = new QPushButton(QStringLiteral("Visualisation"), this);
+        button->setGeometry(96, 8, 249, 25);
+        auto* panel = new QPlainTextEdit(QStringLiteral("Memo1"), this);
+        panel->setGeometry(24, 40, 377, 225);
+    }
+};
+
+// The first export of a fresh game, from Ctrl+P to the Repartitions window's first paint, against
+// a plain dialog's first show, from exec() to its first paint: each round a fresh program, once
+// it is idle after its first paint, as a player finds it.
+void compare_first_shows(int rounds)
+{
+    std::vector<double> game_ms;
+    std::vector<double> plain_ms;
+    for (int round = 0; round < rounds; ++round) {
+        TemporaryFolder folder("quorvane-click", TemporaryFolder::Current::yes);
+        folder.write("countries.txt", sample_countries());
+        GameProgram program;
+        TForm1& form = program.main_window();
+        show_active(form);
+        QElapsedTimer waited;
+        waited.start();
+        while (program.repartitions().window() == nullptr && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Beginning")), Qt::LeftButton);
+        QTest::qWait(20);
+        PaintWatch watch(form);
+        watch.arm(true);
+        QTest::keyClick(form.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        wait_for_paint(watch, "the first export");
+        game_ms.push_back(*watch.painted_ms());
+
+        PlainDialog dialog(&form);
+        QTest::qWait(20);
+        watch.arm(true);
+        dialog.exec();
+        wait_for_paint(watch, "the plain dialog");
+        plain_ms.push_back(*watch.painted_ms());
+    }
+    const double game = median(game_ms);
+    const double plain = median(plain_ms);
+    std::printf("first export to the Repartitions window's first paint: %.2f ms; a plain dialog's first show: "
+                "%.2f ms; ratio %.2f (medians of %d fresh programs)\n",
+                game, plain, game / plain, rounds);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     int rounds = 20;
-    for (int k = 1; k < argc; ++k)
+    std::string window_manager;
+    for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], "--rounds=", 9) == 0)
             rounds = std::max(2, std::atoi(argv[k] + 9));
+        else if (std::strncmp(argv[k], "--window-manager=", 17) == 0)
+            window_manager = argv[k] + 17;
+    }
 
     VirtualDisplay display;
     setenv("DISPLAY", display.name().c_str(), 1);
+    std::unique_ptr<ChildProcess> manager;
+    if (!window_manager.empty()) {
+        ChildOptions options;
+        options.arguments = {program_on_path(window_manager)};
+        options.silence_stderr = true;
+        if (options.arguments[0].empty()) {
+            std::fprintf(stderr, "no %s on the PATH\n", window_manager.c_str());
+            return 1;
+        }
+        manager = std::make_unique<ChildProcess>(options);
+        if (!wait_for_window_manager(display.name())) {
+            std::fprintf(stderr, "%s did not take the display\n", window_manager.c_str());
+            return 1;
+        }
+    }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int qt_argc = 1;
     QApplication application(qt_argc, argv);
@@ -246,5 +354,6 @@ int main(int argc, char* argv[])
         }
     }
     std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, all_within ? "yes" : "no");
+    compare_first_shows(std::max(5, rounds / 2));
     return 0;
 }
