@@ -27,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         game.start_new_game();
     } catch (const GameError& e) {
-        if (!fuzz::is_one_of(e.what(), fuzz::new_game_failures))
+        const std::string_view message = fuzz::known_message(e.what(), fuzz::new_game_failures);
+        if (message.empty())
             fuzz::broken("unexpected failure", e.what());
         // Capacities are finite or overflow, so these two come from the target alone.
-        const std::string message = e.what();
         if (message == messages::fp_invalid_operation || message == messages::capacities_beyond_limits) {
             try {
                 reference::allocation_target(game.state);

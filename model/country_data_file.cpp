@@ -17,37 +17,33 @@ namespace {
 constexpr unsigned char end_of_data_mark = 26;
 constexpr unsigned char line_feed = 10;
 
-// The class of each byte value, looked up rather than compared: a byte loop then branches on
-// a loaded flag, which the fuzz build's comparison tracing leaves alone.
-struct ByteClasses {
-    bool blank[256];
-    bool token[256];
-};
-constexpr ByteClasses byte_classes = [] {
-    ByteClasses classes{};
-    for (int byte = 0; byte < 256; ++byte) {
-        classes.blank[byte] = byte <= 32 && byte != end_of_data_mark;
-        classes.token[byte] = byte > 32;
-    }
-    return classes;
-}();
+bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mark; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A byte loop covers nothing worth a fuzzer's guidance, but under coverage tracing its one
+// test per byte would cost more than the rest of the reader: the two runs below are kept out of
+// line and out of the instrumentation, so a number or a blank run costs one call.
+#if defined(__clang__)
+#define QUORVANE_UNTRACED [[gnu::noinline]] __attribute__((no_sanitize("coverage")))
+#else
+#define QUORVANE_UNTRACED
+#endif
+
 // Length of the run of blanks that opens bytes.
-std::size_t blank_run(std::span<const unsigned char> bytes)
+QUORVANE_UNTRACED std::size_t blank_run(std::span<const unsigned char> bytes)
 {
     std::size_t n = 0;
-    while (n < bytes.size() && byte_classes.blank[bytes[n]])
+    while (n < bytes.size() && is_blank(bytes[n]))
         ++n;
     return n;
 }
 
 // Length of the run of token bytes that opens bytes.
-std::size_t token_run(std::span<const unsigned char> bytes)
+QUORVANE_UNTRACED std::size_t token_run(std::span<const unsigned char> bytes)
 {
     std::size_t n = 0;
-    while (n < bytes.size() && byte_classes.token[bytes[n]])
+    while (n < bytes.size() && bytes[n] > 32)
         ++n;
     return n;
 }
