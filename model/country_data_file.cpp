@@ -21,17 +21,8 @@ bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mar
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// A byte loop covers nothing worth a fuzzer's guidance, but under coverage tracing its one
-// test per byte would cost more than the rest of the reader: the two runs below are kept out of
-// line and out of the instrumentation, so a number or a blank run costs one call.
-#if defined(__clang__)
-#define QUORVANE_UNTRACED [[gnu::noinline]] __attribute__((no_sanitize("coverage")))
-#else
-#define QUORVANE_UNTRACED
-#endif
-
 // Length of the run of blanks that opens bytes.
-QUORVANE_UNTRACED std::size_t blank_run(std::span<const unsigned char> bytes)
+std::size_t blank_run(std::span<const unsigned char> bytes)
 {
     std::size_t n = 0;
     while (n < bytes.size() && is_blank(bytes[n]))
@@ -40,7 +31,7 @@ QUORVANE_UNTRACED std::size_t blank_run(std::span<const unsigned char> bytes)
 }
 
 // Length of the run of token bytes that opens bytes.
-QUORVANE_UNTRACED std::size_t token_run(std::span<const unsigned char> bytes)
+std::size_t token_run(std::span<const unsigned char> bytes)
 {
     std::size_t n = 0;
     while (n < bytes.size() && bytes[n] > 32)
