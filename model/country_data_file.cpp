@@ -21,6 +21,15 @@ bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mar
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Raises one of the reader's failures from the literal its message views, without a temporary
+// string: a fuzzer's inputs raise them by the thousand a second.
+template <const std::string_view& message>
+[[noreturn]] void raise_failure()
+{
+    static_assert(message.data()[message.size()] == '\0', "a message that ends its literal");
+    throw GameError(message.data());
+}
+
 // Length of the run of blanks that opens bytes.
 std::size_t blank_run(std::span<const unsigned char> bytes)
 {
@@ -90,7 +99,7 @@ public:
         }
         const std::optional<double> value = parse_number_token({token, token_length});
         if (!value)
-            throw GameError(std::string(messages::invalid_numeric_input));
+            raise_failure<messages::invalid_numeric_input>();
         return *value;
     }
 
@@ -190,7 +199,7 @@ std::optional<double> parse_number_token(std::string_view token)
     const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
-            throw GameError(std::string(messages::fp_overflow));
+            raise_failure<messages::fp_overflow>();
         return zero; // too small: the nearest double is zero
     }
     if (error != std::errc() || end != last)
