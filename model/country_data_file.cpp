@@ -22,9 +22,10 @@ bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mar
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Raises one of the reader's failures from the literal its message views, without a temporary
-// string: a fuzzer's inputs raise them by the thousand a second.
+// string: a fuzzer's inputs raise them by the thousand a second. Inlined, since under
+// AddressSanitizer every call of a function that does not return first unpoisons the stack.
 template <const std::string_view& message>
-[[noreturn]] void raise_failure()
+[[noreturn, gnu::always_inline]] inline void raise_failure()
 {
     static_assert(message.data()[message.size()] == '\0', "a message that ends its literal");
     throw GameError(message.data());
