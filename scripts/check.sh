@@ -46,10 +46,11 @@ cmake --build --preset fuzz -j "$jobs"
 # The fuzzers run under AddressSanitizer with coverage; the corpus each leaves, and any input it
 # stopped on, are then replayed under UndefinedBehaviorSanitizer. With two cores or more the
 # two targets run side by side for the whole time, on one they share it. Each starts from a
-# copy of its seed corpus; the inputs a fuzzer stops on are kept in build/fuzz/findings/.
+# copy of its seed corpus; the inputs a fuzzer stops on are kept in a folder of this run's
+# under build/fuzz/findings/.
 fuzz_targets=(new_game operations)
 fuzz_bin="$top/build/fuzz/fuzz"
-findings="$top/build/fuzz/findings"
+findings="$top/build/fuzz/findings/$(date -u +%Y%m%dT%H%M%SZ)-$$"
 mkdir -p "$findings"
 if [ "$jobs" -ge "${#fuzz_targets[@]}" ]; then
   side_by_side=1
@@ -72,8 +73,6 @@ run_fuzzer() {
 for target in "${fuzz_targets[@]}"; do
   mkdir "$corpora/$target"
   cp "$top/fuzz/corpus/$target/"* "$corpora/$target/"
-  # Inputs kept from an earlier run are this run's findings only if it finds them again.
-  rm -f "$findings/$target-"*
 done
 if [ "$side_by_side" -eq 1 ]; then
   echo "== fuzz: ${fuzz_targets[*]} side by side for ${seconds_each}s each from their seed corpora"
@@ -133,6 +132,7 @@ done
 if [ "$fuzz_failed" -ne 0 ]; then
   exit 1
 fi
+rmdir "$findings"
 
 echo "== clang-tidy: model/ and ui/"
 # The release build's compilation database; moc's generated files are not ours to check.
