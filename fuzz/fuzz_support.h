@@ -59,9 +59,12 @@ inline std::int64_t cycle_bound(std::uint8_t selector) { return 1 + selector; }
     std::abort();
 }
 
-inline bool is_one_of(std::string_view message, std::span<const std::string_view> known)
+// The entry of known that message matches, which outlives the exception it came from; empty
+// when none does.
+inline std::string_view known_message(std::string_view message, std::span<const std::string_view> known)
 {
-    return std::find(known.begin(), known.end(), message) != known.end();
+    const auto found = std::find(known.begin(), known.end(), message);
+    return found != known.end() ? *found : std::string_view{};
 }
 
 // The messages a new game can fail with when its file is read from memory.

@@ -28,12 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         game.start_new_game();
     } catch (const GameError& e) {
-        failure = e.what();
-        if (!fuzz::is_one_of(e.what(), fuzz::new_game_failures))
+        const std::string_view message = fuzz::known_message(e.what(), fuzz::new_game_failures);
+        if (message.empty())
             fuzz::broken("unexpected failure", e.what());
+        failure = message;
         // Capacities are finite or overflow, so these two come from the target, and the
         // beyond-limits failure also from a step of the allocation that would pass 2^31 - 1.
-        if (failure == messages::fp_invalid_operation || failure == messages::capacities_beyond_limits) {
+        if (message == messages::fp_invalid_operation || message == messages::capacities_beyond_limits) {
             std::string theirs;
             try {
                 reference::allocation_target(game.state);

@@ -55,6 +55,18 @@ bool is_breakdown_file(std::string_view bytes)
     return lines == sectors;
 }
 
+// Checks of panel text that build no vector and no joined string: the fuzzer runs them after
+// every operation, and each allocation costs more under AddressSanitizer than the check.
+bool shows_only(const LinePanel& panel, std::string_view line)
+{
+    return panel.lines().size() == 1 && panel.lines()[0] == line;
+}
+
+bool joins(std::string_view line, std::string_view head, std::string_view tail)
+{
+    return line.size() == head.size() + tail.size() && line.starts_with(head) && line.ends_with(tail);
+}
+
 struct Fixture {
     FakePanels panels;
     CountOnlyWindow repartitions;
@@ -114,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int32_t mouse_before = s.country_mouse;
         const int shown_before = f.repartitions.shown;
         f.files.breakdown.clear();
-        std::string failure;
+        std::string_view failure; // the failure's message, as failures_of(op) holds it
         try {
             switch (op) {
             case Operation::new_game:
@@ -158,9 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         } catch (const GameError& e) {
-            failure = e.what();
-            if (!fuzz::is_one_of(failure, failures_of(op)))
-                fuzz::broken("unexpected failure", failure);
+            failure = fuzz::known_message(e.what(), failures_of(op));
+            if (failure.empty())
+                fuzz::broken("unexpected failure", e.what());
         }
 
         // The state every operation leaves, whatever it was; only a new game changes holdings.
@@ -185,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // What each operation shows.
         switch (op) {
         case Operation::new_game:
-            if (s.year != starting_year || f.panels.Memo6.lines() != Lines{"2000"})
+            if (s.year != starting_year || !shows_only(f.panels.Memo6, "2000"))
                 fuzz::broken("new game year");
             if (failure.empty() && !is_country_index(s.country_mouse))
                 fuzz::broken("new game left no country");
@@ -193,9 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case Operation::manual_only:
         case Operation::manual_and_automaton:
         case Operation::automaton_only:
-            if (s.year != year_before + 1 || f.panels.Memo6.lines() != Lines{integer_text(s.year)} ||
+            if (s.year != year_before + 1 || !shows_only(f.panels.Memo6, integer_text(s.year)) ||
                 f.panels.Memo1.lines().size() != 3 || f.panels.Memo2.lines().size() != 3 ||
-                f.panels.Memo1.lines()[1] != integer_text(round_to_int64(s.world_output_1)) + " bits CA")
+                !joins(f.panels.Memo1.lines()[1], integer_text(round_to_int64(s.world_output_1)), " bits CA"))
                 fuzz::broken("yearly turn panels");
             break;
         case Operation::view_1:

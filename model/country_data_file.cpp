@@ -5,8 +5,10 @@
 #include "game_files.h"
 #include "messages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <span>
 
 namespace quorvane {
 
@@ -19,7 +21,36 @@ bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mar
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The file read block by block as its source hands them out.
+// Raises one of the reader's failures from the literal its message views, without a temporary
+// string: a fuzzer's inputs raise them by the thousand a second. Inlined, since under
+// AddressSanitizer every call of a function that does not return first unpoisons the stack.
+template <const std::string_view& message>
+[[noreturn, gnu::always_inline]] inline void raise_failure()
+{
+    static_assert(message.data()[message.size()] == '\0', "a message that ends its literal");
+    throw GameError(message.data());
+}
+
+// Length of the run of blanks that opens bytes.
+std::size_t blank_run(std::span<const unsigned char> bytes)
+{
+    std::size_t n = 0;
+    while (n < bytes.size() && is_blank(bytes[n]))
+        ++n;
+    return n;
+}
+
+// Length of the run of token bytes that opens bytes.
+std::size_t token_run(std::span<const unsigned char> bytes)
+{
+    std::size_t n = 0;
+    while (n < bytes.size() && bytes[n] > 32)
+        ++n;
+    return n;
+}
+
+// The file read block by block as its source hands them out; each step works on the rest of
+// the current block as a whole rather than byte by byte.
 template <class Source>
 class CountryFileReader {
 public:
@@ -29,20 +60,19 @@ public:
     void skip_line()
     {
         while (fill()) {
-            const unsigned char* start = buffer_.data() + position_;
-            const std::size_t available = length_ - position_;
-            const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, available));
-            const std::size_t span = feed != nullptr ? static_cast<std::size_t>(feed - start) : available;
-            const auto* mark = static_cast<const unsigned char*>(std::memchr(start, end_of_data_mark, span));
+            const unsigned char* start = rest_.data();
+            const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, rest_.size()));
+            const std::size_t line = feed != nullptr ? static_cast<std::size_t>(feed - start) : rest_.size();
+            const auto* mark = static_cast<const unsigned char*>(std::memchr(start, end_of_data_mark, line));
             if (mark != nullptr) {
-                position_ += static_cast<std::size_t>(mark - start) + 1;
+                rest_ = rest_.subspan(static_cast<std::size_t>(mark - start) + 1);
                 return;
             }
             if (feed != nullptr) {
-                position_ += span + 1;
+                rest_ = rest_.subspan(line + 1);
                 return;
             }
-            position_ = length_;
+            rest_ = {};
         }
     }
 
@@ -50,46 +80,46 @@ public:
     double read_number()
     {
         while (fill()) {
-            while (position_ < length_ && is_blank(buffer_[position_]))
-                ++position_;
-            if (position_ < length_)
+            rest_ = rest_.subspan(blank_run(rest_));
+            if (!rest_.empty())
                 break;
         }
-        if (!fill() || buffer_[position_] == end_of_data_mark)
+        if (rest_.empty() || rest_.front() == end_of_data_mark)
             return 0.0;
 
+        // A token may go on into the next block, up to its 64 bytes.
         char token[max_token_length];
         std::size_t token_length = 0;
-        while (token_length < max_token_length && fill() && buffer_[position_] > 32) {
-            token[token_length++] = static_cast<char>(buffer_[position_]);
-            ++position_;
+        while (token_length < max_token_length && fill()) {
+            const std::size_t run = token_run(rest_.first(std::min(rest_.size(), max_token_length - token_length)));
+            std::memcpy(token + token_length, rest_.data(), run);
+            token_length += run;
+            rest_ = rest_.subspan(run);
+            if (!rest_.empty())
+                break;
         }
         const std::optional<double> value = parse_number_token({token, token_length});
         if (!value)
-            throw GameError(std::string(messages::invalid_numeric_input));
+            raise_failure<messages::invalid_numeric_input>();
         return *value;
     }
 
 private:
-    // True while a byte is available at position_, reading the next block when needed.
+    // True while bytes are left in rest_, reading the next block when it is used up.
     bool fill()
     {
-        if (position_ < length_)
+        if (!rest_.empty())
             return true;
         if (at_end_)
             return false;
-        buffer_ = source_.next_block();
-        position_ = 0;
-        length_ = buffer_.size();
-        at_end_ = length_ == 0;
+        rest_ = source_.next_block();
+        at_end_ = rest_.empty();
         return !at_end_;
     }
 
     Source& source_;
     bool at_end_ = false;
-    std::span<const unsigned char> buffer_;
-    std::size_t position_ = 0;
-    std::size_t length_ = 0;
+    std::span<const unsigned char> rest_; // the current block's bytes not yet consumed
 };
 
 // Decimal exponent of the leading non-zero digit, used only to tell an overflow from an underflow.
@@ -170,7 +200,7 @@ std::optional<double> parse_number_token(std::string_view token)
     const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
     if (error == std::errc::result_out_of_range) {
         if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
-            throw GameError(std::string(messages::fp_overflow));
+            raise_failure<messages::fp_overflow>();
         return zero; // too small: the nearest double is zero
     }
     if (error != std::errc() || end != last)

@@ -3,9 +3,10 @@
 # building) and under AddressSanitizer with UndefinedBehaviorSanitizer, and the model tests with
 # the software extended type; then builds the Debian package twice with dpkg-buildpackage and
 # compares the two; run as root, it also runs the model tests as an unprivileged user. Then it
-# runs the two fuzz targets for a bounded time, and the differential one (long double against
-# the software type); cross-builds the model tests for arm64 and runs them under qemu-aarch64;
-# runs clang-tidy on the game's code and checks that the code keeps its format.
+# runs the two fuzz targets for a bounded time and replays what they found under
+# UndefinedBehaviorSanitizer, and the differential one (long double against the software type);
+# cross-builds the model tests for arm64 and runs them under qemu-aarch64; runs clang-tidy on the
+# game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test
@@ -52,28 +53,96 @@ fi
 echo "== fuzz: build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-# The time is shared out between the two targets; each starts from a copy of its seed corpus.
+# The fuzzers run under AddressSanitizer with coverage; the corpus each leaves, and any input it
+# stopped on, are then replayed under UndefinedBehaviorSanitizer. With two cores or more the
+# two targets run side by side for the whole time, on one they share it. Each starts from a
+# copy of its seed corpus; the inputs a fuzzer stops on are kept in a folder of this run's
+# under build/fuzz/findings/.
 fuzz_targets=(new_game operations)
-seconds_each=$(( fuzz_seconds / ${#fuzz_targets[@]} ))
+fuzz_bin="$top/build/fuzz/fuzz"
+findings="$top/build/fuzz/findings/$(date -u +%Y%m%dT%H%M%SZ)-$$"
+mkdir -p "$findings"
+if [ "$jobs" -ge "${#fuzz_targets[@]}" ]; then
+  side_by_side=1
+  seconds_each=$fuzz_seconds
+else
+  side_by_side=0
+  seconds_each=$(( fuzz_seconds / ${#fuzz_targets[@]} ))
+fi
 corpora=$(mktemp -d)
 scratch_folders+=("$corpora")
+
+run_fuzzer() {
+  local target=$1 status=0
+  "$fuzz_bin/${target}_fuzzer" -max_total_time="$seconds_each" -timeout=1 -rss_limit_mb=2048 \
+    -dict="$top/fuzz/number_syntax.dict" -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+    "$corpora/$target" >"$corpora/$target.log" 2>&1 || status=$?
+  echo "$status" >"$corpora/$target.status"
+}
+
 for target in "${fuzz_targets[@]}"; do
-  echo "== fuzz: $target for ${seconds_each}s from its seed corpus"
-  corpus="$corpora/$target"
-  mkdir "$corpus"
-  cp "$top/fuzz/corpus/$target/"* "$corpus/"
+  mkdir "$corpora/$target"
+  cp "$top/fuzz/corpus/$target/"* "$corpora/$target/"
+done
+if [ "$side_by_side" -eq 1 ]; then
+  echo "== fuzz: ${fuzz_targets[*]} side by side for ${seconds_each}s each from their seed corpora"
+  fuzzers=()
+  for target in "${fuzz_targets[@]}"; do
+    run_fuzzer "$target" &
+    fuzzers+=($!)
+  done
+  wait "${fuzzers[@]}"
+else
+  for target in "${fuzz_targets[@]}"; do
+    echo "== fuzz: $target for ${seconds_each}s from its seed corpus"
+    run_fuzzer "$target"
+  done
+fi
+
+fuzz_failed=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for target in "${fuzz_targets[@]}"; do
   log="$corpora/$target.log"
-  status=0
-  "$top/build/fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds_each" -timeout=1 -rss_limit_mb=2048 \
-    -dict="$top/fuzz/number_syntax.dict" -print_final_stats=1 "$corpus" >"$log" 2>&1 || status=$?
+  status=$(cat "$corpora/$target.status")
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$log"
-    exit "$status"
+    echo "== fuzz: $target FAILED (status $status); its input is in $findings/"
+    fuzz_failed=1
+  else
+    tail -n 8 "$log"
   fi
-  tail -n 8 "$log"
   awk -v target="$target" '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:/ { r = $2 }
     END { printf "== fuzz: %s: %d inputs, %d inputs a second\n", target, n, r }' "$log"
+
+  # Every input the fuzzer kept or stopped on, under the sanitizer it ran without. The corpus
+  # goes in one run; should it fail, each input is tried alone to name the one that fails.
+  replay="$fuzz_bin/${target}_fuzzer_replay"
+  replayed=$(ls "$corpora/$target" | wc -l)
+  if timeout 600 "$replay" "$corpora/$target" >"$corpora/$target.replay" 2>&1; then
+    echo "== fuzz: $target: $replayed inputs replayed under UndefinedBehaviorSanitizer"
+  else
+    tail -n 40 "$corpora/$target.replay"
+    for input in "$corpora/$target"/*; do
+      if ! timeout 60 "$replay" "$input" >/dev/null 2>&1; then
+        cp "$input" "$findings/$target-undefined-$(basename "$input")"
+        echo "== fuzz: $target: FAILED under UndefinedBehaviorSanitizer: $findings/$target-undefined-$(basename "$input")"
+      fi
+    done
+    fuzz_failed=1
+  fi
+  for input in "$findings/$target-"*; do
+    [ -e "$input" ] || continue
+    case "$input" in *-undefined-*) continue ;; esac
+    if ! timeout 60 "$replay" "$input" >"$corpora/$target.finding" 2>&1; then
+      tail -n 40 "$corpora/$target.finding"
+      echo "== fuzz: $target: $input also fails under UndefinedBehaviorSanitizer"
+    fi
+  done
 done
+if [ "$fuzz_failed" -ne 0 ]; then
+  exit 1
+fi
+rmdir "$findings"
 
 # Long double against the software extended type: every result, panel line and file of random
 # games must agree byte for byte.

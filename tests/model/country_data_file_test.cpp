@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
+#include <vector>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -374,5 +376,100 @@ TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
     EXPECT_THROW(load_country_data(failing, malformed), GameError);
     EXPECT_EQ(failing.countries_datas[1][2], 2.0);
 }
+
+// Hands out the bytes in blocks of a fixed size, so that a block may end anywhere: inside a
+// blank run, inside a token or right after it, just before or after an end-of-data mark.
+class FixedBlocks final : public ByteSource {
+public:
+    FixedBlocks(std::string_view bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    std::span<const unsigned char> next_block() override
+    {
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   std::min(size_, bytes_.size()));
+        bytes_.remove_prefix(block.size());
+        return block;
+    }
+    void close() override {}
+
+private:
+    std::string_view bytes_;
+    std::size_t size_;
+};
+
+std::string load_failure(GameState& s, ByteSource& source)
+{
+    try {
+        load_country_data(s, source);
+    } catch (const GameError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+struct BlockCase {
+    const char* what;
+    std::string text;
+    std::vector<double> first_figures; // of record 1, as the whole file in one block gives them
+    std::string_view failure;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlockCase& c) { return out << c.what; }
+
+class BlockBoundaries : public ::testing::TestWithParam<std::tuple<BlockCase, std::size_t>> {};
+
+TEST_P(BlockBoundaries, readAsTheWholeFileInOneBlock)
+{
+    const auto& [c, size] = GetParam();
+    GameState whole = marked_state();
+    MemorySource one_block(c.text);
+    const std::string failure = load_failure(whole, one_block);
+    EXPECT_EQ(failure, c.failure);
+    for (std::size_t k = 0; k < c.first_figures.size(); ++k)
+        EXPECT_EQ(whole.countries_datas[1][static_cast<int>(k) + 1], c.first_figures[k]) << "figure " << k + 1;
+
+    GameState split = marked_state();
+    FixedBlocks blocks(c.text, size);
+    EXPECT_EQ(load_failure(split, blocks), failure);
+    EXPECT_EQ(split.countries_datas, whole.countries_datas);
+}
+
+const std::string sixty_four_ones(64, '1');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockBoundaries,
+    ::testing::Combine(
+        ::testing::Values(
+            BlockCase{"numberedFile",
+                      numbered_file("\r\n"),
+                      {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112},
+                      ""},
+            BlockCase{"tokenCutAfterSixtyFourBytes",
+                      "Pays 1\n" + sixty_four_ones + "222222 3\n",
+                      {std::stod(sixty_four_ones), 222222, 3, 0},
+                      ""},
+            BlockCase{"sixtyFiveDigitsEndTheFile",
+                      "Pays 1\n" + std::string(65, '2'),
+                      {std::stod(std::string(64, '2')), 2, 0},
+                      ""},
+            BlockCase{"markRightAfterAToken", "Pays 1\n101 102\x1APays 2\n201 202\n", {101, 102, 0, 0}, ""},
+            // The closing skip steps over the mark, so " 9" starts record 2's name line and
+            // "Pays 2" is read as its first number.
+            BlockCase{
+                "markAfterBlanks", "Pays 1\n101\t \x1A 9\nPays 2\n201\n", {101, 0, 0}, messages::invalid_numeric_input},
+            BlockCase{"longBlankRuns",
+                      "Pays\n" + std::string(200, ' ') + "7" + std::string(100, '\t') + "8\r\n",
+                      {7, 8, 0},
+                      ""},
+            BlockCase{"malformedLongToken",
+                      "Pays\n1 2 " + std::string(40, '3') + "x" + std::string(30, '4') + "\n",
+                      {1, 2, untouched},
+                      messages::invalid_numeric_input},
+            BlockCase{"overflowAtTheEnd", "Pays\n1 1e400", {1, untouched}, messages::fp_overflow},
+            BlockCase{"numberEndsTheFile", "Pays\n5 6", {5, 6, 0}, ""}),
+        ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{63},
+                          std::size_t{64}, std::size_t{65})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).what) + "_blocksOf" + std::to_string(std::get<1>(info.param));
+    });
 
 } // namespace
