@@ -17,10 +17,20 @@ fuzz_seconds=${QUORVANE_FUZZ_SECONDS:-60}
 scratch_folders=()
 trap 'rm -rf "${scratch_folders[@]}"' EXIT
 
+# Runs a command with its output kept aside, and shows that output only if the command fails.
+quietly() {
+  local log status=0
+  log=$(mktemp)
+  "$@" >"$log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || cat "$log" >&2
+  rm -f "$log"
+  return "$status"
+}
+
 run_suite() {
   local preset=$1
   echo "== $preset: build"
-  cmake --preset "$preset" >/dev/null
+  quietly cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests"
   ctest --preset "$preset" -j "$jobs"
@@ -45,13 +55,15 @@ if [ "$(id -u)" -eq 0 ]; then
   git -C "$top" ls-files -z --cached --others --exclude-standard | (cd "$top" && xargs -0 cp --parents -t "$copy")
   chown -R nobody:nogroup "$copy"
   as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$copy")
-  (cd "$copy" && "${as_nobody[@]}" cmake --preset default -DQUORVANE_BUILD_UI=OFF >/dev/null &&
-    "${as_nobody[@]}" cmake --build --preset default -j "$jobs" >/dev/null &&
+  (cd "$copy" && quietly "${as_nobody[@]}" cmake --preset default -DQUORVANE_BUILD_UI=OFF &&
+    quietly "${as_nobody[@]}" cmake --build --preset default -j "$jobs" &&
     "${as_nobody[@]}" ctest --preset default -j "$jobs")
+else
+  echo "== model tests as nobody: skipped, not run as root (the suites above ran as $(id -un), whom permissions refuse)"
 fi
 
 echo "== fuzz: build"
-cmake --preset fuzz >/dev/null
+quietly cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 # The fuzzers run under AddressSanitizer with coverage; the corpus each leaves, and any input it
 # stopped on, are then replayed under UndefinedBehaviorSanitizer. With two cores or more the
@@ -148,7 +160,7 @@ rmdir "$findings"
 # games must agree byte for byte.
 differential_seconds=${QUORVANE_DIFFERENTIAL_SECONDS:-30}
 echo "== fuzz: extended_differential for ${differential_seconds}s from the operations corpus"
-cmake --preset fuzz >/dev/null
+quietly cmake --preset fuzz
 cmake --build "$top/build/fuzz" -j "$jobs" --target extended_differential_fuzzer
 differential=$(mktemp -d)
 scratch_folders+=("$differential")
@@ -175,8 +187,15 @@ fi
 echo "== clang-tidy: model/, ui/ and harness/"
 # The release build's compilation database; moc's generated files are not ours to check.
 mapfile -t tidy_sources < <(git ls-files 'model/*.cpp' 'ui/*.cpp' 'harness/*.cpp')
-printf '%s\0' "${tidy_sources[@]}" |
-  xargs -0 -n 4 -P "$jobs" clang-tidy -p "$top/build/release" --quiet --warnings-as-errors='*' 2>/dev/null
+# Its findings go to standard output; what it says on standard error ("N warnings generated", or
+# why it could not check a file) is shown when it fails.
+tidy_errors=$(mktemp)
+scratch_folders+=("$tidy_errors")
+if ! printf '%s\0' "${tidy_sources[@]}" |
+  xargs -0 -n 4 -P "$jobs" clang-tidy -p "$top/build/release" --quiet --warnings-as-errors='*' 2>"$tidy_errors"; then
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$tidy_errors" >&2 || true
+  exit 1
+fi
 
 echo "== format"
 mapfile -t format_sources < <(git ls-files '*.cpp' '*.h')
