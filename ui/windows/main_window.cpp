@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr QSize client_size{486, 280};
-
 using main_window_layout::ContinentMenu;
 using main_window_layout::Control;
 
@@ -62,10 +60,10 @@ TForm1::TForm1(quorvane::Game& game, RepartitionsDisplay& repartitions, QWidget*
 
     // The layout gives the client area's size; the menu bar comes on top of it, as the main
     // window's layout measures it.
-    int menu_height = MainMenu1->heightForWidth(client_size.width());
+    int menu_height = MainMenu1->heightForWidth(main_window_layout::client_size.width());
     if (menu_height < 0)
         menu_height = MainMenu1->sizeHint().height();
-    resize(client_size.width(), client_size.height() + menu_height);
+    resize(main_window_layout::client_size.width(), main_window_layout::client_size.height() + menu_height);
 
     game_.attach_panels({Memo1, Memo2, Memo5, Memo6, Memo7});
     // The first control in tab order takes the focus when the window becomes active.

@@ -5,6 +5,7 @@
 
 #include <QKeyCombination>
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <variant>
@@ -14,6 +15,9 @@
 namespace main_window_layout {
 
 using Handler = void (TForm1::*)(QObject* Sender);
+
+// The client area's size; the menu bar comes on top of it.
+inline constexpr QSize client_size{486, 280};
 
 // One control of the client area; the field it goes into says its kind.
 struct Control {
