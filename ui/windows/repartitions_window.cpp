@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "repartitions_window.h"
 
-#include "accessibility.h"
 #include "extended_math.h"
 #include "game_error.h"
+#include "game_window.h"
 #include "messages.h"
-#include "program_icon.h"
 #include "sector_chart.h"
 #include "text_panel_widget.h"
-#include "whole_pixel_style.h"
-#include "window_font.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFontMetricsF>
-#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBlock>
@@ -109,15 +105,8 @@ constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::
 
 TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
 {
-    install_accessible_roles();
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Repartitions"));
-    if (!application_shows_program_icon())
-        setWindowIcon(program_icon());
-    setFont(game_font(window_font_pixels));
-    QPalette button_face = palette();
-    button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
-    setPalette(button_face);
+    set_up_game_window(*this, QStringLiteral("Form2"), QStringLiteral("Repartitions"));
+    // A plain widget paints its background only when asked to.
     setAutoFillBackground(true);
     resize(419, 262);
     // Size steps counted from the layout's own size keep a window manager from rounding it down.
@@ -126,12 +115,8 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    Visualisation = new QPushButton(QStringLiteral("Visualisation"), this);
-    Visualisation->setObjectName(QStringLiteral("Visualisation"));
-    Visualisation->setGeometry(96, 8, 249, 25);
-    Visualisation->setStyle(whole_pixel_style());
-    // Enter, like Space, presses the focused button; in a plain window it never becomes a default.
-    Visualisation->setAutoDefault(true);
+    Visualisation =
+        make_game_button(this, QStringLiteral("Visualisation"), {96, 8, 249, 25}, QStringLiteral("Visualisation"));
 
     Memo1 = new TextPanelWidget(QStringLiteral("Memo1"), this);
     Memo1->setGeometry(24, 40, 377, 225);

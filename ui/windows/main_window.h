@@ -14,6 +14,11 @@ class QPushButton;
 class QShowEvent;
 class TextPanelWidget;
 
+namespace main_window_layout {
+struct Control;
+struct ContinentMenu;
+} // namespace main_window_layout
+
 // The game's main window: five text panels the game writes, eight buttons that each run one
 // game operation, and five continent menus that choose the country the views show.
 class TForm1 final : public QMainWindow {
@@ -174,11 +179,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Walk the layout's tables.
     void build_controls(QWidget* client);
+    // The control of one row of the layout, in its field, its click connected.
+    QWidget* make_control(const main_window_layout::Control& row, QWidget* client);
     void build_menus();
-    void connect_buttons();
+    // A continent's items, in its field, selecting the countries after `countries_before`.
+    void add_country_items(QMenu* menu, const main_window_layout::ContinentMenu& continent, int countries_before);
     void add_keyboard_shortcuts();
-    // Accessible names and descriptions in French, and the labels tied to their panels.
+    // Accessible names and descriptions in French of the window, its client area and menu bar.
     void describe_for_screen_readers();
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
