@@ -171,8 +171,9 @@ std::int32_t allocation_target(const GameState& state)
 }
 
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
-                                     std::int64_t cycle_bound)
+                                     const AllocationOptions& options)
 {
+    const std::int64_t cycle_bound = options.cycle_bound;
     using Row = std::array<std::int32_t, countries>;
     const std::int32_t invest = state.invest;
     // Everything the cycle touches lives in locals indexed from 0, so that it stays in
