@@ -151,12 +151,32 @@ LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
     return counts;
 }
 
-// One run of the allocation: the tables it keeps of the countries and holdings, and its steps.
-// Everything a cycle touches lives here, indexed from 0, so that it stays in registers and the
-// first cache level; the holdings go back to the state at the end.
+using Row = std::array<std::int32_t, countries>;
+
+// The tables an allocation keeps of the countries, indexed from 0. They live apart from the
+// allocation's running values, so that those stay an object of plain scalars, which the
+// compiler keeps in registers through the cycles instead of in memory beside the arrays.
+struct AllocationTables {
+    std::array<Country, countries> country{};
+    Row h1{};
+    Row h2{};
+    // Landings each country can still take as a plain step of invest before the full rules
+    // must look at it again, and what such a landing adds: counted down rather than tested
+    // against the capacity, so that a landing costs no compare that waits on the holdings.
+    Row plain_left{};
+    Row plain_adds{};
+    // Where the search for each drawn country stops: kept up to date as countries lose room,
+    // so that a draw finds its country with one load instead of a walk or a rotation.
+    std::array<std::uint8_t, countries> landing{};
+};
+
+// One run of the allocation over its tables: its running values and its steps. Everything a
+// cycle touches lives here or in the tables, so that it stays in registers and the first cache
+// level; the holdings go back to the state at the end.
 class Allocation {
 public:
-    Allocation(const GameState& state, std::int32_t target, const RandomGenerator& generator, std::int64_t cycle_bound);
+    Allocation(AllocationTables& tables, const GameState& state, std::int32_t target, const RandomGenerator& generator,
+               std::int64_t cycle_bound);
 
     // Runs the cycles; empty when a step is refused since it would pass 2^31 - 1.
     std::optional<AllocationEnd> run()
@@ -182,15 +202,14 @@ public:
     void store(GameState& state, RandomGenerator& generator) const
     {
         for (int c = 0; c < countries; ++c) {
-            state.country_estimated[1][c + 1] = h1_[c];
-            state.country_estimated[2][c + 1] = h2_[c];
+            state.country_estimated[1][c + 1] = tables_.h1[c];
+            state.country_estimated[2][c + 1] = tables_.h2[c];
         }
         generator = draws_;
         state.country_mouse = mouse_ + 1;
     }
 
 private:
-    using Row = std::array<std::int32_t, countries>;
     // Runs of plain cycles are looked for only where the target is further than this many
     // cycles: on usual data the target is near and a look would cost more than it saves.
     static constexpr std::int64_t far_cycles = 4096;
@@ -221,7 +240,10 @@ private:
     std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
 
     enum class Step { taken, refused, no_room };
-    bool has_room(int c) const { return std::int64_t{h1_[c]} + h2_[c] <= country_[c].largest_with_room; }
+    bool has_room(int c) const
+    {
+        return std::int64_t{tables_.h1[c]} + tables_.h2[c] <= tables_.country[c].largest_with_room;
+    }
     Step careful_step(Row& mine, const Row& other);
     bool something_can_change() const;
     std::optional<AllocationEnd> careful_cycles(std::int64_t cycle);
@@ -235,17 +257,7 @@ private:
     const std::int64_t careful_from_;
     const std::int32_t fast_until_;
 
-    std::array<Country, countries> country_{};
-    Row h1_{};
-    Row h2_{};
-    // Landings each country can still take as a plain step of invest before the full rules
-    // must look at it again, and what such a landing adds: counted down rather than tested
-    // against the capacity, so that a landing costs no compare that waits on the holdings.
-    Row plain_left_{};
-    Row plain_adds_{};
-    // Where the search for each drawn country stops: kept up to date as countries lose room,
-    // so that a draw finds its country with one load instead of a walk or a rotation.
-    std::array<std::uint8_t, countries> landing_{};
+    AllocationTables& tables_;
     std::uint64_t room_ = 0;  // countries with room, bit c for country c + 1
     std::uint64_t live_ = 0;  // countries with room where some player's step would change a holding
     std::uint32_t total_ = 0; // the sum of all holdings, modulo 2^32
@@ -254,18 +266,18 @@ private:
     bool look_for_run_ = false; // set by a landing that shortened some span while the target is far
 };
 
-inline Allocation::Allocation(const GameState& state, std::int32_t target, const RandomGenerator& generator,
-                              std::int64_t cycle_bound)
+inline Allocation::Allocation(AllocationTables& tables, const GameState& state, std::int32_t target,
+                              const RandomGenerator& generator, std::int64_t cycle_bound)
     : invest_(state.invest), target_(target), cycle_bound_(cycle_bound),
       careful_from_(int32_max - 2 * std::int64_t{state.invest} + 1),
       fast_until_(static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from_), int32_min))),
-      draws_(generator), mouse_(state.country_mouse - 1)
+      tables_(tables), draws_(generator), mouse_(state.country_mouse - 1)
 {
     for (int c = 0; c < countries; ++c) {
-        country_[c] = Country(state.country_capacity[c + 1]);
-        h1_[c] = state.country_estimated[1][c + 1];
-        h2_[c] = state.country_estimated[2][c + 1];
-        total_ += static_cast<std::uint32_t>(h1_[c]) + static_cast<std::uint32_t>(h2_[c]);
+        tables_.country[c] = Country(state.country_capacity[c + 1]);
+        tables_.h1[c] = state.country_estimated[1][c + 1];
+        tables_.h2[c] = state.country_estimated[2][c + 1];
+        total_ += static_cast<std::uint32_t>(tables_.h1[c]) + static_cast<std::uint32_t>(tables_.h2[c]);
         set_room_and_live(c);
     }
     point_landings_at_room();
@@ -276,9 +288,9 @@ inline Allocation::Allocation(const GameState& state, std::int32_t target, const
 // Sets c's bits in room and live from its holdings as they stand.
 inline void Allocation::set_room_and_live(int c)
 {
-    const std::int32_t a = h1_[c];
-    const std::int32_t b = h2_[c];
-    const Country& at = country_[c];
+    const std::int32_t a = tables_.h1[c];
+    const std::int32_t b = tables_.h2[c];
+    const Country& at = tables_.country[c];
     const std::uint64_t has_room = wrapped(std::int64_t{a} + b) <= at.largest_with_room ? 1 : 0;
     const std::uint64_t changes = (stepped(a, b, at) != a ? 1 : 0) | (stepped(b, a, at) != b ? 1 : 0);
     const std::uint64_t bit = std::uint64_t{1} << c;
@@ -296,7 +308,7 @@ inline void Allocation::point_landings_at_room()
         if (((room_ >> c) & 1) != 0)
             next_with_room = c;
         if (d < countries)
-            landing_[d] = static_cast<std::uint8_t>(next_with_room);
+            tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
     }
 }
 
@@ -308,14 +320,14 @@ inline void Allocation::point_landings_at_room()
 inline void Allocation::count_plain(int c)
 {
     if (((live_ >> c) & 1) == 0) {
-        plain_adds_[c] = 0;
-        plain_left_[c] = int32_max; // never runs out, so the shortest span is a plain minimum
+        tables_.plain_adds[c] = 0;
+        tables_.plain_left[c] = int32_max; // never runs out, so the shortest span is a plain minimum
         return;
     }
-    plain_adds_[c] = invest_;
-    const std::int64_t combined = wrapped(std::int64_t{h1_[c]} + h2_[c]);
-    const std::int64_t left = std::min(country_[c].floor - 1, int32_max) - combined;
-    plain_left_[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
+    tables_.plain_adds[c] = invest_;
+    const std::int64_t combined = wrapped(std::int64_t{tables_.h1[c]} + tables_.h2[c]);
+    const std::int64_t left = std::min(tables_.country[c].floor - 1, int32_max) - combined;
+    tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
 }
 
 // Points the draws that stopped at c, which has lost room, to the next country with room.
@@ -323,16 +335,16 @@ inline void Allocation::lose_room(int c)
 {
     if (room_ == 0)
         return;
-    const std::uint8_t next = landing_[c + 1 == countries ? 0 : c + 1];
-    for (int d = c; landing_[d] == c; d = d == 0 ? countries - 1 : d - 1)
-        landing_[d] = next;
+    const std::uint8_t next = tables_.landing[c + 1 == countries ? 0 : c + 1];
+    for (int d = c; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+        tables_.landing[d] = next;
 }
 
 // A landing the plain spans did not cover, under the full rules; then the tables again.
 inline void Allocation::full_step(Row& mine, const Row& other, int c)
 {
     const std::int32_t before = mine[c];
-    const std::int32_t after = stepped(before, other[c], country_[c]);
+    const std::int32_t after = stepped(before, other[c], tables_.country[c]);
     mine[c] = after;
     total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
     const std::uint64_t had_room = room_;
@@ -347,10 +359,10 @@ inline void Allocation::full_step(Row& mine, const Row& other, int c)
 // Only a landing past its country's span, rare, branches off.
 inline void Allocation::step(Row& mine, const Row& other)
 {
-    const int c = landing_[draws_.draw_country() - 1];
+    const int c = tables_.landing[draws_.draw_country() - 1];
     mouse_ = c;
-    const std::int32_t added = plain_adds_[c];
-    if ((plain_left_[c] -= added) < 0) [[unlikely]] {
+    const std::int32_t added = tables_.plain_adds[c];
+    if ((tables_.plain_left[c] -= added) < 0) [[unlikely]] {
         full_step(mine, other, c);
         return;
     }
@@ -365,7 +377,7 @@ inline std::int64_t Allocation::plain_cycles_ahead(std::int64_t cycle) const
 {
     std::int32_t shortest = int32_max;
     for (std::uint64_t left = live_; left != 0; left &= left - 1)
-        shortest = std::min(shortest, plain_left_[std::countr_zero(left)]);
+        shortest = std::min(shortest, tables_.plain_left[std::countr_zero(left)]);
     const std::int64_t landings = shortest / invest_;
     const std::int64_t below_end =
         (std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_)) / (2 * std::int64_t{invest_});
@@ -385,16 +397,16 @@ inline void Allocation::take_plain_cycles(std::int64_t cycles)
         // Copies, so that no address of the run's tables leaves it and the cycles keep them
         // in registers.
         RandomGenerator draws = draws_;
-        const std::array<std::uint8_t, countries> landing = landing_;
+        const std::array<std::uint8_t, countries> landing = tables_.landing;
         counts = count_landings(draws, cycles, landing);
         draws_ = draws;
     }
     for (int c = 0; c < countries; ++c) {
-        const std::int64_t first = counts.first[c] * plain_adds_[c];
-        const std::int64_t second = counts.second[c] * plain_adds_[c];
-        h1_[c] = wrapped(h1_[c] + first);
-        h2_[c] = wrapped(h2_[c] + second);
-        plain_left_[c] = wrapped(plain_left_[c] - first - second);
+        const std::int64_t first = counts.first[c] * tables_.plain_adds[c];
+        const std::int64_t second = counts.second[c] * tables_.plain_adds[c];
+        tables_.h1[c] = wrapped(tables_.h1[c] + first);
+        tables_.h2[c] = wrapped(tables_.h2[c] + second);
+        tables_.plain_left[c] = wrapped(tables_.plain_left[c] - first - second);
         total_ += static_cast<std::uint32_t>(first + second);
     }
     mouse_ = counts.last;
@@ -414,12 +426,12 @@ inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_c
                 look_for_run_ = target_is_far(); // the spans are shorter, not ended
             }
         }
-        step(h1_, h2_);
+        step(tables_.h1, tables_.h2);
         if (room_ == 0) [[unlikely]] {
             mouse_ = draws_.draw_country() - 1;
             return AllocationEnd::no_room_left;
         }
-        step(h2_, h1_);
+        step(tables_.h2, tables_.h1);
         if (static_cast<std::int32_t>(total_) >= fast_until_) [[unlikely]] {
             if (static_cast<std::int32_t>(total_) >= target_)
                 return AllocationEnd::target_reached;
@@ -453,7 +465,7 @@ inline Allocation::Step Allocation::careful_step(Row& mine, const Row& other)
     // The holding is at most the combined one, which is at most the total.
     if (std::int64_t{mine[c]} + other[c] + invest_ > int32_max)
         return Step::refused;
-    const std::int32_t after = stepped(mine[c], other[c], country_[c]);
+    const std::int32_t after = stepped(mine[c], other[c], tables_.country[c]);
     if (std::int64_t{static_cast<std::int32_t>(total_)} - mine[c] + after > int32_max)
         return Step::refused;
     total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(mine[c]);
@@ -464,8 +476,8 @@ inline Allocation::Step Allocation::careful_step(Row& mine, const Row& other)
 inline bool Allocation::something_can_change() const
 {
     for (int c = 0; c < countries; ++c) {
-        if (has_room(c) &&
-            (stepped(h1_[c], h2_[c], country_[c]) != h1_[c] || stepped(h2_[c], h1_[c], country_[c]) != h2_[c]))
+        if (has_room(c) && (stepped(tables_.h1[c], tables_.h2[c], tables_.country[c]) != tables_.h1[c] ||
+                            stepped(tables_.h2[c], tables_.h1[c], tables_.country[c]) != tables_.h2[c]))
             return true;
     }
     return false;
@@ -478,7 +490,7 @@ inline std::optional<AllocationEnd> Allocation::careful_cycles(std::int64_t cycl
 {
     for (;; ++cycle) {
         for (const bool first : {true, false}) {
-            const Step step_taken = first ? careful_step(h1_, h2_) : careful_step(h2_, h1_);
+            const Step step_taken = first ? careful_step(tables_.h1, tables_.h2) : careful_step(tables_.h2, tables_.h1);
             if (step_taken == Step::refused)
                 return std::nullopt;
             if (step_taken == Step::no_room)
@@ -515,7 +527,8 @@ std::int32_t allocation_target(const GameState& state)
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
                                      const AllocationOptions& options)
 {
-    Allocation allocation(state, target, generator, options.cycle_bound);
+    AllocationTables tables;
+    Allocation allocation(tables, state, target, generator, options.cycle_bound);
     const std::optional<AllocationEnd> end = allocation.run();
     allocation.store(state, generator);
     if (!end)
