@@ -211,7 +211,9 @@ public:
 
 private:
     // Runs of plain cycles are looked for only where the target is further than this many
-    // cycles: on usual data the target is near and a look would cost more than it saves.
+    // cycles, at the start and after a landing that changed some span: on usual data the target
+    // is near and a look would cost more than it saves, while far targets are reached in a few
+    // long runs.
     static constexpr std::int64_t far_cycles = 4096;
     // Shorter runs are cheaper taken one cycle at a time.
     static constexpr std::int64_t shortest_run_taken = 64;
@@ -266,6 +268,8 @@ private:
     bool look_for_run_ = false; // set by a landing that shortened some span while the target is far
 };
 
+// The steps are declared inline so that the compiler folds them all into the one loop of the
+// cycles; a step left out of line would send the running values back to memory at each call.
 inline Allocation::Allocation(AllocationTables& tables, const GameState& state, std::int32_t target,
                               const RandomGenerator& generator, std::int64_t cycle_bound)
     : invest_(state.invest), target_(target), cycle_bound_(cycle_bound),
