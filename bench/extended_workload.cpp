@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "extended_workload.h"
 
-#include "allocation_probe.h"
 #include "game.h"
 #include "text_panel.h"
 
@@ -30,11 +29,10 @@ public:
         files_.country_data = country_file_;
         game_.attach_panels({&panels_[0], &panels_[1], &panels_[2], &panels_[3], &panels_[4]});
         game_.attach_files(files_);
-        AllocationProbe::bound_cycles(game_, 1);
-        game_.start_new_game();
+        game_.start_new_game(one_cycle);
     }
 
-    void new_game_capacities() override { game_.start_new_game(); }
+    void new_game_capacities() override { game_.start_new_game(one_cycle); }
     void yearly_turn() override { game_.play_year(production_mode::manual_and_automaton); }
     void views() override
     {
@@ -47,6 +45,9 @@ public:
     double observed() const override { return game_.state.capacity_total + game_.state.world_output_1; }
 
 private:
+    // The capacities are what is measured; one cycle of the allocation keeps it out of the figure.
+    static constexpr AllocationOptions one_cycle{1};
+
     std::string country_file_;
     DiscardingPanel panels_[5]; // NOLINT(*-avoid-c-arrays)
     MemoryFiles files_;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // A seed, a cycle bound and arbitrary bytes as "countries.txt": a new game must fail with one
 // of its messages or allocate exactly as the step-by-step rules do, up to the bound.
-#include "allocation_probe.h"
 #include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
@@ -23,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Game game([seed] { return seed; });
     game.attach_files(files);
-    AllocationProbe::bound_cycles(game, bound);
     std::string failure;
+    AllocationEnd mine{};
     try {
-        game.start_new_game();
+        mine = game.start_new_game({bound});
     } catch (const GameError& e) {
         const std::string_view message = fuzz::known_message(e.what(), fuzz::new_game_failures);
         if (message.empty())
@@ -73,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (their_failure != failure)
         fuzz::broken("allocations refused differently", failure);
-    if (failure.empty() && end != AllocationProbe::last_end(game))
+    if (failure.empty() && end != mine)
         fuzz::broken("allocations end differently");
     if (game.state.country_estimated != expected.country_estimated)
         fuzz::broken("holdings differ");

@@ -2,7 +2,6 @@
 // A seed, a cycle bound, a sequence of operations and arbitrary bytes as "countries.txt":
 // every operation must run to its end or fail with one of the messages it can give, and the
 // game's state must stay sound after each.
-#include "allocation_probe.h"
 #include "count_only_window.h"
 #include "extended_math.h"
 #include "fake_panels.h"
@@ -10,6 +9,7 @@
 #include "game.h"
 #include "game_error.h"
 #include "messages.h"
+#include "operation.h"
 
 #include <cstdint>
 #include <span>
@@ -19,21 +19,6 @@
 using namespace quorvane;
 
 namespace {
-
-enum class Operation : std::uint8_t {
-    new_game,
-    manual_only,
-    manual_and_automaton,
-    automaton_only,
-    choose_country,
-    view_1,
-    view_2,
-    country_view,
-    credits,
-    weighted_export,
-    ratio_export,
-    count
-};
 
 // Ten lines of decimal integers, each ending in CR LF.
 bool is_breakdown_file(std::string_view bytes)
@@ -95,8 +80,116 @@ std::span<const std::string_view> failures_of(Operation op)
     case Operation::weighted_export:
     case Operation::ratio_export:
         return breakdown_export;
-    default:
+    case Operation::manual_only:
+    case Operation::manual_and_automaton:
+    case Operation::automaton_only:
+    case Operation::select_country:
+    case Operation::holdings_1:
+    case Operation::holdings_2:
+    case Operation::credits:
         return {};
+    }
+    return {};
+}
+
+// The operation byte k names, and what it takes: a menu item passes its country's index,
+// which the next byte picks.
+Operation next_operation(std::string_view operations, std::size_t& k, OperationInputs& inputs)
+{
+    const Operation op = all_operations[static_cast<std::uint8_t>(operations[k]) % all_operations.size()];
+    if (op == Operation::select_country)
+        inputs.country = 1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) % countries;
+    return op;
+}
+
+// Only what the checks compare: a whole state is too dear to copy per operation.
+struct Before {
+    decltype(GameState::country_estimated) holdings;
+    decltype(GameState::sector_breakdown) breakdown;
+    std::int32_t year;
+    std::int32_t mouse;
+    int shown;
+};
+
+Before before(const Fixture& f)
+{
+    const GameState& s = f.game.state;
+    return {s.country_estimated, s.sector_breakdown, s.year, s.country_mouse, f.repartitions.shown};
+}
+
+// Runs the operation; the message it failed with, as failures_of(op) holds it, or empty.
+std::string_view run_checked(Fixture& f, Operation op, const OperationInputs& inputs)
+{
+    try {
+        run_operation(f.game, op, f.repartitions, inputs);
+    } catch (const GameError& e) {
+        const std::string_view failure = fuzz::known_message(e.what(), failures_of(op));
+        if (failure.empty())
+            fuzz::broken("unexpected failure", e.what());
+        return failure;
+    }
+    return {};
+}
+
+// The state every operation leaves, whatever it was; only a new game changes holdings.
+void check_state(const Fixture& f, Operation op, const Before& was, std::string_view failure, bool menu_or_game)
+{
+    const GameState& s = f.game.state;
+    if (op == Operation::new_game)
+        fuzz::check_holdings(s);
+    else if (s.country_estimated != was.holdings)
+        fuzz::broken("holdings changed outside a new game");
+    if (s.country_mouse < 0 || s.country_mouse > countries || (menu_or_game && s.country_mouse == 0))
+        fuzz::broken("country_mouse outside its range");
+    if (s.action2)
+        fuzz::broken("action2 left true");
+    if (!(s.productivity_1 >= 0 && s.productivity_1 <= 1 && s.productivity_2 >= 0 && s.productivity_2 <= 1))
+        fuzz::broken("productivity outside 0..1");
+    if (!(s.active_pct_1 >= 0 && s.active_pct_1 <= 100 && s.active_pct_2 >= 0 && s.active_pct_2 <= 100))
+        fuzz::broken("active population outside 0..100");
+    if (!is_export(op) && s.sector_breakdown != was.breakdown)
+        fuzz::broken("sector figures changed outside an export");
+    if (f.repartitions.shown != was.shown + (is_export(op) && failure.empty() ? 1 : 0))
+        fuzz::broken("Repartitions shown wrongly");
+}
+
+// What each operation shows.
+void check_shown(const Fixture& f, Operation op, const Before& was, std::string_view failure)
+{
+    const GameState& s = f.game.state;
+    switch (op) {
+    case Operation::new_game:
+        if (s.year != starting_year || !shows_only(f.panels.Memo6, "2000"))
+            fuzz::broken("new game year");
+        if (failure.empty() && !is_country_index(s.country_mouse))
+            fuzz::broken("new game left no country");
+        break;
+    case Operation::manual_only:
+    case Operation::manual_and_automaton:
+    case Operation::automaton_only:
+        if (s.year != was.year + 1 || !shows_only(f.panels.Memo6, integer_text(s.year)) ||
+            f.panels.Memo1.lines().size() != 3 || f.panels.Memo2.lines().size() != 3 ||
+            !joins(f.panels.Memo1.lines()[1], integer_text(round_to_int64(s.world_output_1)), " bits CA"))
+            fuzz::broken("yearly turn panels");
+        break;
+    case Operation::holdings_1:
+    case Operation::holdings_2:
+        if (f.panels.Memo7.lines().size() != 2)
+            fuzz::broken("holdings view lines");
+        break;
+    case Operation::country_view:
+        if (f.panels.Memo5.lines().size() != (failure.empty() && is_country_index(was.mouse) ? 4u : 2u) ||
+            f.panels.Memo5.lines()[0] != "Pays pris en compte :")
+            fuzz::broken("country view lines");
+        break;
+    case Operation::weighted_export:
+    case Operation::ratio_export:
+        if (failure.empty() && !is_breakdown_file(f.files.breakdown))
+            fuzz::broken("breakdown file", f.files.breakdown);
+        break;
+    case Operation::select_country:
+    case Operation::credits:
+        break;
     }
 }
 
@@ -106,128 +199,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::Input input(data, size);
     const std::uint32_t seed = input.word();
-    const std::int64_t bound = fuzz::cycle_bound(input.byte());
+    OperationInputs inputs;
+    inputs.allocation.cycle_bound = fuzz::cycle_bound(input.byte());
     // Up to 16 operations: enough to reach every state and go on from it, few enough that an
     // input stays cheap.
     const std::string_view operations = input.take(input.byte() % 17);
     Fixture f(seed);
     f.files.country_data = input.rest();
-    AllocationProbe::bound_cycles(f.game, bound);
-    GameState& s = f.game.state;
     bool menu_or_game = false; // country_mouse may be 0 only before both
 
     for (std::size_t k = 0; k < operations.size(); ++k) {
-        const auto op = static_cast<Operation>(static_cast<std::uint8_t>(operations[k]) %
-                                               static_cast<std::uint8_t>(Operation::count));
-        // Only what the checks below compare: a whole state is too dear to copy per operation.
-        const auto holdings_before = s.country_estimated;
-        const auto breakdown_before = s.sector_breakdown;
-        const std::int32_t year_before = s.year;
-        const std::int32_t mouse_before = s.country_mouse;
-        const int shown_before = f.repartitions.shown;
+        const Operation op = next_operation(operations, k, inputs);
+        menu_or_game = menu_or_game || op == Operation::new_game || op == Operation::select_country;
+        const Before was = before(f);
         f.files.breakdown.clear();
-        std::string_view failure; // the failure's message, as failures_of(op) holds it
-        try {
-            switch (op) {
-            case Operation::new_game:
-                menu_or_game = true;
-                f.game.start_new_game();
-                break;
-            case Operation::manual_only:
-                f.game.play_year(production_mode::manual_only);
-                break;
-            case Operation::manual_and_automaton:
-                f.game.play_year(production_mode::manual_and_automaton);
-                break;
-            case Operation::automaton_only:
-                f.game.play_year(production_mode::automaton_only);
-                break;
-            case Operation::choose_country:
-                // A menu item passes its country's index; the next byte picks the item.
-                menu_or_game = true;
-                f.game.select_country(1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
-                                              countries);
-                break;
-            case Operation::view_1:
-                f.game.show_player_holdings(1);
-                break;
-            case Operation::view_2:
-                f.game.show_player_holdings(2);
-                break;
-            case Operation::country_view:
-                f.game.show_country_view();
-                break;
-            case Operation::credits:
-                f.game.show_credits();
-                break;
-            case Operation::weighted_export:
-                f.game.export_sector_breakdown(breakdown_variant::weighted_breakdown, f.repartitions);
-                break;
-            case Operation::ratio_export:
-                f.game.export_sector_breakdown(breakdown_variant::ratio_breakdown, f.repartitions);
-                break;
-            case Operation::count:
-                break;
-            }
-        } catch (const GameError& e) {
-            failure = fuzz::known_message(e.what(), failures_of(op));
-            if (failure.empty())
-                fuzz::broken("unexpected failure", e.what());
-        }
-
-        // The state every operation leaves, whatever it was; only a new game changes holdings.
-        if (op == Operation::new_game)
-            fuzz::check_holdings(s);
-        else if (s.country_estimated != holdings_before)
-            fuzz::broken("holdings changed outside a new game");
-        if (s.country_mouse < 0 || s.country_mouse > countries || (menu_or_game && s.country_mouse == 0))
-            fuzz::broken("country_mouse outside its range");
-        if (s.action2)
-            fuzz::broken("action2 left true");
-        if (!(s.productivity_1 >= 0 && s.productivity_1 <= 1 && s.productivity_2 >= 0 && s.productivity_2 <= 1))
-            fuzz::broken("productivity outside 0..1");
-        if (!(s.active_pct_1 >= 0 && s.active_pct_1 <= 100 && s.active_pct_2 >= 0 && s.active_pct_2 <= 100))
-            fuzz::broken("active population outside 0..100");
-        const bool exporting = op == Operation::weighted_export || op == Operation::ratio_export;
-        if (!exporting && s.sector_breakdown != breakdown_before)
-            fuzz::broken("sector figures changed outside an export");
-        if (f.repartitions.shown != shown_before + (exporting && failure.empty() ? 1 : 0))
-            fuzz::broken("Repartitions shown wrongly");
-
-        // What each operation shows.
-        switch (op) {
-        case Operation::new_game:
-            if (s.year != starting_year || !shows_only(f.panels.Memo6, "2000"))
-                fuzz::broken("new game year");
-            if (failure.empty() && !is_country_index(s.country_mouse))
-                fuzz::broken("new game left no country");
-            break;
-        case Operation::manual_only:
-        case Operation::manual_and_automaton:
-        case Operation::automaton_only:
-            if (s.year != year_before + 1 || !shows_only(f.panels.Memo6, integer_text(s.year)) ||
-                f.panels.Memo1.lines().size() != 3 || f.panels.Memo2.lines().size() != 3 ||
-                !joins(f.panels.Memo1.lines()[1], integer_text(round_to_int64(s.world_output_1)), " bits CA"))
-                fuzz::broken("yearly turn panels");
-            break;
-        case Operation::view_1:
-        case Operation::view_2:
-            if (f.panels.Memo7.lines().size() != 2)
-                fuzz::broken("holdings view lines");
-            break;
-        case Operation::country_view:
-            if (f.panels.Memo5.lines().size() != (failure.empty() && is_country_index(mouse_before) ? 4u : 2u) ||
-                f.panels.Memo5.lines()[0] != "Pays pris en compte :")
-                fuzz::broken("country view lines");
-            break;
-        case Operation::weighted_export:
-        case Operation::ratio_export:
-            if (failure.empty() && !is_breakdown_file(f.files.breakdown))
-                fuzz::broken("breakdown file", f.files.breakdown);
-            break;
-        default:
-            break;
-        }
+        const std::string_view failure = run_checked(f, op, inputs);
+        check_state(f, op, was, failure, menu_or_game);
+        check_shown(f, op, was, failure);
     }
     return 0;
 }

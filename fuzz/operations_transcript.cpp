@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "operations_transcript.h"
 
-#include "allocation_probe.h"
 #include "count_only_window.h"
 #include "game.h"
 #include "game_error.h"
+#include "operation.h"
 #include "text_panel.h"
 
 #include <algorithm>
@@ -174,51 +174,19 @@ std::string operations_transcript(const std::uint8_t* data, std::size_t size)
     game.attach_panels(panels.panels());
     game.attach_files(files);
     files.country_data = input.rest();
-    AllocationProbe::bound_cycles(game, bound);
 
     Transcript t;
-    constexpr int operation_count = 11;
+    OperationInputs inputs;
+    inputs.allocation.cycle_bound = bound;
     for (std::size_t k = 0; k < operations.size(); ++k) {
-        const int op = static_cast<std::uint8_t>(operations[k]) % operation_count;
-        t.number("operation", op);
+        const std::size_t op = static_cast<std::uint8_t>(operations[k]) % all_operations.size();
+        t.number("operation", static_cast<std::int64_t>(op));
         files.breakdown.clear();
         try {
-            switch (op) {
-            case 0:
-                game.start_new_game();
-                break;
-            case 1:
-                game.play_year(production_mode::manual_only);
-                break;
-            case 2:
-                game.play_year(production_mode::manual_and_automaton);
-                break;
-            case 3:
-                game.play_year(production_mode::automaton_only);
-                break;
-            case 4:
-                game.select_country(1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) %
-                                            countries);
-                break;
-            case 5:
-                game.show_player_holdings(1);
-                break;
-            case 6:
-                game.show_player_holdings(2);
-                break;
-            case 7:
-                game.show_country_view();
-                break;
-            case 8:
-                game.show_credits();
-                break;
-            case 9:
-                game.export_sector_breakdown(breakdown_variant::weighted_breakdown, repartitions);
-                break;
-            default:
-                game.export_sector_breakdown(breakdown_variant::ratio_breakdown, repartitions);
-                break;
-            }
+            if (all_operations[op] == Operation::select_country)
+                inputs.country =
+                    1 + static_cast<std::uint8_t>(k + 1 < operations.size() ? operations[++k] : 0) % countries;
+            run_operation(game, all_operations[op], repartitions, inputs);
             t.text("result", "done");
         } catch (const GameError& e) {
             t.text("failure", e.what());

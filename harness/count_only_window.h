@@ -8,7 +8,7 @@ namespace quorvane {
 // A modal window that only counts how often it was shown, for checks that care about no more.
 class CountOnlyWindow final : public ModalWindow {
 public:
-    void show_modal() override { ++shown; }
+    void show_modal(const BreakdownExport&) override { ++shown; }
     int shown = 0;
 };
 

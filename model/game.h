@@ -22,8 +22,9 @@ public:
     // Other files to read and write in place of those of the current directory.
     void attach_files(GameFiles& files) { files_ = &files; }
 
-    // Resets the game, reads "countries.txt", works out the capacities and allocates the holdings.
-    void start_new_game();
+    // Resets the game, reads "countries.txt", works out the capacities and allocates the holdings
+    // within the options' bound; returns how the allocation ended.
+    AllocationEnd start_new_game(const AllocationOptions& options = {});
     // Plays one year under the given mode and shows both world panels and the year.
     void play_year(production_mode mode);
     // Shows the player's (1 or 2) holding in the selected country in Memo7.
@@ -36,15 +37,12 @@ public:
     // else changes. An index outside 1..50 leaves the selection as it was.
     void select_country(std::int32_t country);
     // Works out the selected country's ten sector figures, writes "transmis.txt" and then
-    // shows the Repartitions window modally.
+    // shows the Repartitions window modally with what was exported.
     void export_sector_breakdown(breakdown_variant variant, ModalWindow& repartitions);
 
     GameState state;
 
 private:
-    // Tests and fuzzers bound the allocation's cycles and see how it ended.
-    friend class AllocationProbe;
-
     TextPanel& memo1() const { return *panels_.Memo1; }
     TextPanel& memo2() const { return *panels_.Memo2; }
     TextPanel& memo5() const { return *panels_.Memo5; }
@@ -54,8 +52,6 @@ private:
     SeedSource seed_source_;
     Panels panels_;
     GameFiles* files_ = nullptr; // the current directory's
-    std::int64_t allocation_cycle_bound_ = unbounded_cycles;
-    AllocationEnd allocation_end_ = AllocationEnd::target_reached;
 };
 
 } // namespace quorvane

@@ -88,8 +88,8 @@ void write_breakdown_file(std::string_view bytes);
 // The same through the given calls.
 void write_breakdown_file(std::string_view bytes, FileCalls& calls);
 
-// Other files for the two of the game, which tests and fuzzers attach in place of those of
-// the current directory.
+// Where the game reads "countries.txt" and writes "transmis.txt", the two files it uses;
+// tests, fuzzers and benchmarks attach other ones in place of those of the current directory.
 class GameFiles {
 public:
     virtual ~GameFiles() = default;

@@ -37,7 +37,8 @@ extern const OneBased<SectorWeight, sectors> sector_weight_table;
 
 // The whole state of one game; everything starts at zero, false or empty.
 struct GameState {
-    // Fields that the window class carries.
+    // The selection, the flags, the holdings, the step of the allocation and the figures read
+    // from "countries.txt".
     std::int32_t country_mouse = 0;
     bool action1 = false;
     bool action2 = false;
@@ -47,7 +48,8 @@ struct GameState {
     std::int32_t invest = 0;
     OneBased<OneBased<double, figures_per_country>, countries> countries_datas{};
 
-    // Model-level variables.
+    // The fixed tables as a new game fills them, the capacities worked out from the figures,
+    // the world parameters and totals of the yearly turn, the year and the last export's figures.
     OneBased<std::string, countries> country_names{};
     OneBased<SectorWeight, sectors> sector_weights{};
     std::int32_t world_bits = 0;

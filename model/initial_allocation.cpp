@@ -151,6 +151,364 @@ LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
     return counts;
 }
 
+using Row = std::array<std::int32_t, countries>;
+
+// The tables an allocation keeps of the countries, indexed from 0. They live apart from the
+// allocation's running values, so that those stay an object of plain scalars, which the
+// compiler keeps in registers through the cycles instead of in memory beside the arrays.
+struct AllocationTables {
+    std::array<Country, countries> country{};
+    Row h1{};
+    Row h2{};
+    // Landings each country can still take as a plain step of invest before the full rules
+    // must look at it again, and what such a landing adds: counted down rather than tested
+    // against the capacity, so that a landing costs no compare that waits on the holdings.
+    Row plain_left{};
+    Row plain_adds{};
+    // Where the search for each drawn country stops: kept up to date as countries lose room,
+    // so that a draw finds its country with one load instead of a walk or a rotation.
+    std::array<std::uint8_t, countries> landing{};
+};
+
+// One run of the allocation over its tables: its running values and its steps. Everything a
+// cycle touches lives here or in the tables, so that it stays in registers and the first cache
+// level; the holdings go back to the state at the end.
+class Allocation {
+public:
+    Allocation(AllocationTables& tables, const GameState& state, std::int32_t target, const RandomGenerator& generator,
+               std::int64_t cycle_bound);
+
+    // Runs the cycles; empty when a step is refused since it would pass 2^31 - 1.
+    std::optional<AllocationEnd> run()
+    {
+        if (static_cast<std::int32_t>(total_) < target_ && live_ == 0)
+            return AllocationEnd::nothing_can_change;
+        // With no room the search would go round the 50 countries for ever. Room is only lost
+        // in a full step; after player 2's, no room means nothing is live, which the tests at
+        // the end of the cycle see.
+        if (room_ == 0) {
+            mouse_ = draws_.draw_country() - 1;
+            return AllocationEnd::no_room_left;
+        }
+        std::int64_t cycle = 1;
+        if (static_cast<std::int32_t>(total_) < careful_from_) {
+            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+                return end;
+        }
+        return careful_cycles(cycle);
+    }
+
+    // The holdings, the selected country and the generator as the run left them.
+    void store(GameState& state, RandomGenerator& generator) const
+    {
+        for (int c = 0; c < countries; ++c) {
+            state.country_estimated[1][c + 1] = tables_.h1[c];
+            state.country_estimated[2][c + 1] = tables_.h2[c];
+        }
+        generator = draws_;
+        state.country_mouse = mouse_ + 1;
+    }
+
+private:
+    // Runs of plain cycles are looked for only where the target is further than this many
+    // cycles, at the start and after a landing that changed some span: on usual data the target
+    // is near and a look would cost more than it saves, while far targets are reached in a few
+    // long runs.
+    static constexpr std::int64_t far_cycles = 4096;
+    // Shorter runs are cheaper taken one cycle at a time.
+    static constexpr std::int64_t shortest_run_taken = 64;
+
+    bool target_is_far() const
+    {
+        return std::int64_t{fast_until_} - static_cast<std::int32_t>(total_) > far_cycles * 2 * invest_;
+    }
+
+    // The holding after a step: invest more, topped back to the rounded room when over capacity.
+    std::int32_t stepped(std::int32_t mine, std::int32_t other, const Country& at) const
+    {
+        const std::int32_t grown = wrapped(std::int64_t{mine} + invest_);
+        const std::int32_t topped = wrapped(at.rounded_room(other));
+        return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
+    }
+
+    void set_room_and_live(int c);
+    void point_landings_at_room();
+    void count_plain(int c);
+    void lose_room(int c);
+    void full_step(Row& mine, const Row& other, int c);
+    void step(Row& mine, const Row& other);
+    std::int64_t plain_cycles_ahead(std::int64_t cycle) const;
+    void take_plain_cycles(std::int64_t cycles);
+    std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
+
+    enum class Step { taken, refused, no_room };
+    bool has_room(int c) const
+    {
+        return std::int64_t{tables_.h1[c]} + tables_.h2[c] <= tables_.country[c].largest_with_room;
+    }
+    Step careful_step(Row& mine, const Row& other);
+    bool something_can_change() const;
+    std::optional<AllocationEnd> careful_cycles(std::int64_t cycle);
+
+    const std::int32_t invest_;
+    const std::int32_t target_;
+    const std::int64_t cycle_bound_;
+    // A step adds at most invest to the total, and holdings never fall, so a cycle that begins
+    // with the total at most 2^31 - 1 - 2 invest cannot pass 2^31 - 1: only cycles that begin
+    // above it test each step before taking it. The fast cycles test one bound for both.
+    const std::int64_t careful_from_;
+    const std::int32_t fast_until_;
+
+    AllocationTables& tables_;
+    std::uint64_t room_ = 0;  // countries with room, bit c for country c + 1
+    std::uint64_t live_ = 0;  // countries with room where some player's step would change a holding
+    std::uint32_t total_ = 0; // the sum of all holdings, modulo 2^32
+    RandomGenerator draws_;
+    int mouse_;
+    bool look_for_run_ = false; // set by a landing that shortened some span while the target is far
+};
+
+// The steps are declared inline so that the compiler folds them all into the one loop of the
+// cycles; a step left out of line would send the running values back to memory at each call.
+inline Allocation::Allocation(AllocationTables& tables, const GameState& state, std::int32_t target,
+                              const RandomGenerator& generator, std::int64_t cycle_bound)
+    : invest_(state.invest), target_(target), cycle_bound_(cycle_bound),
+      careful_from_(int32_max - 2 * std::int64_t{state.invest} + 1),
+      fast_until_(static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from_), int32_min))),
+      tables_(tables), draws_(generator), mouse_(state.country_mouse - 1)
+{
+    for (int c = 0; c < countries; ++c) {
+        tables_.country[c] = Country(state.country_capacity[c + 1]);
+        tables_.h1[c] = state.country_estimated[1][c + 1];
+        tables_.h2[c] = state.country_estimated[2][c + 1];
+        total_ += static_cast<std::uint32_t>(tables_.h1[c]) + static_cast<std::uint32_t>(tables_.h2[c]);
+        set_room_and_live(c);
+    }
+    point_landings_at_room();
+    for (int c = 0; c < countries; ++c)
+        count_plain(c);
+}
+
+// Sets c's bits in room and live from its holdings as they stand.
+inline void Allocation::set_room_and_live(int c)
+{
+    const std::int32_t a = tables_.h1[c];
+    const std::int32_t b = tables_.h2[c];
+    const Country& at = tables_.country[c];
+    const std::uint64_t has_room = wrapped(std::int64_t{a} + b) <= at.largest_with_room ? 1 : 0;
+    const std::uint64_t changes = (stepped(a, b, at) != a ? 1 : 0) | (stepped(b, a, at) != b ? 1 : 0);
+    const std::uint64_t bit = std::uint64_t{1} << c;
+    room_ = (room_ & ~bit) | (bit & (0 - has_room));
+    live_ = (live_ & ~bit) | (bit & (0 - (has_room & changes)));
+}
+
+// The landing table from scratch: each drawn country to the first country with room from it
+// on, wrapping after the last.
+inline void Allocation::point_landings_at_room()
+{
+    int next_with_room = 0;
+    for (int d = 2 * countries - 1; d >= 0; --d) {
+        const int c = d % countries;
+        if (((room_ >> c) & 1) != 0)
+            next_with_room = c;
+        if (d < countries)
+            tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
+    }
+}
+
+// What is left of c's plain span: a live country takes a landing as a plain step of invest,
+// and stays live and with room, while its combined holding after the landing stays below its
+// floor and within 32 bits. Each such landing takes invest off; one that would leave less
+// than 0 goes to the full rules. The span may fall short, never over. A country that is not
+// live takes nothing off and adds nothing.
+inline void Allocation::count_plain(int c)
+{
+    if (((live_ >> c) & 1) == 0) {
+        tables_.plain_adds[c] = 0;
+        tables_.plain_left[c] = int32_max; // never runs out, so the shortest span is a plain minimum
+        return;
+    }
+    tables_.plain_adds[c] = invest_;
+    const std::int64_t combined = wrapped(std::int64_t{tables_.h1[c]} + tables_.h2[c]);
+    const std::int64_t left = std::min(tables_.country[c].floor - 1, int32_max) - combined;
+    tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
+}
+
+// Points the draws that stopped at c, which has lost room, to the next country with room.
+inline void Allocation::lose_room(int c)
+{
+    if (room_ == 0)
+        return;
+    const std::uint8_t next = tables_.landing[c + 1 == countries ? 0 : c + 1];
+    for (int d = c; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+        tables_.landing[d] = next;
+}
+
+// A landing the plain spans did not cover, under the full rules; then the tables again.
+inline void Allocation::full_step(Row& mine, const Row& other, int c)
+{
+    const std::int32_t before = mine[c];
+    const std::int32_t after = stepped(before, other[c], tables_.country[c]);
+    mine[c] = after;
+    total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
+    const std::uint64_t had_room = room_;
+    set_room_and_live(c);
+    if (room_ != had_room)
+        lose_room(c);
+    count_plain(c);
+    look_for_run_ = look_for_run_ || target_is_far();
+}
+
+// One player's step: draw a country, go to where its search stops, grow the holding there.
+// Only a landing past its country's span, rare, branches off.
+inline void Allocation::step(Row& mine, const Row& other)
+{
+    const int c = tables_.landing[draws_.draw_country() - 1];
+    mouse_ = c;
+    const std::int32_t added = tables_.plain_adds[c];
+    if ((tables_.plain_left[c] -= added) < 0) [[unlikely]] {
+        full_step(mine, other, c);
+        return;
+    }
+    mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
+    total_ += static_cast<std::uint32_t>(added);
+}
+
+// How many cycles from `cycle` on are sure to land only plain steps and to end none of the
+// tests at a cycle's end: each cycle lands twice, at worst both times in the live country
+// with the shortest span, and adds at most two steps of invest to the total.
+inline std::int64_t Allocation::plain_cycles_ahead(std::int64_t cycle) const
+{
+    std::int32_t shortest = int32_max;
+    for (std::uint64_t left = live_; left != 0; left &= left - 1)
+        shortest = std::min(shortest, tables_.plain_left[std::countr_zero(left)]);
+    const std::int64_t landings = shortest / invest_;
+    const std::int64_t below_end =
+        (std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_)) / (2 * std::int64_t{invest_});
+    return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound_ - cycle}));
+}
+
+// Takes such cycles at once: their draws only say where the steps of invest go, and where one
+// country alone has room they all go there, so the generator is only moved on.
+inline void Allocation::take_plain_cycles(std::int64_t cycles)
+{
+    LandingCounts counts;
+    if (std::has_single_bit(room_)) {
+        counts.last = std::countr_zero(room_);
+        counts.first[counts.last] = counts.second[counts.last] = cycles;
+        draws_.skip(2 * static_cast<std::uint64_t>(cycles));
+    } else {
+        // Copies, so that no address of the run's tables leaves it and the cycles keep them
+        // in registers.
+        RandomGenerator draws = draws_;
+        const std::array<std::uint8_t, countries> landing = tables_.landing;
+        counts = count_landings(draws, cycles, landing);
+        draws_ = draws;
+    }
+    for (int c = 0; c < countries; ++c) {
+        const std::int64_t first = counts.first[c] * tables_.plain_adds[c];
+        const std::int64_t second = counts.second[c] * tables_.plain_adds[c];
+        tables_.h1[c] = wrapped(tables_.h1[c] + first);
+        tables_.h2[c] = wrapped(tables_.h2[c] + second);
+        tables_.plain_left[c] = wrapped(tables_.plain_left[c] - first - second);
+        total_ += static_cast<std::uint32_t>(first + second);
+    }
+    mouse_ = counts.last;
+}
+
+// Cycles from the given one until an end, or until one begins where a step could pass
+// 2^31 - 1 (empty).
+inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
+{
+    look_for_run_ = target_is_far();
+    for (std::int64_t cycle = next_cycle;; ++cycle) {
+        if (look_for_run_) [[unlikely]] {
+            look_for_run_ = false;
+            if (const std::int64_t run = plain_cycles_ahead(cycle); run >= shortest_run_taken) {
+                take_plain_cycles(run);
+                cycle += run;
+                look_for_run_ = target_is_far(); // the spans are shorter, not ended
+            }
+        }
+        step(tables_.h1, tables_.h2);
+        if (room_ == 0) [[unlikely]] {
+            mouse_ = draws_.draw_country() - 1;
+            return AllocationEnd::no_room_left;
+        }
+        step(tables_.h2, tables_.h1);
+        if (static_cast<std::int32_t>(total_) >= fast_until_) [[unlikely]] {
+            if (static_cast<std::int32_t>(total_) >= target_)
+                return AllocationEnd::target_reached;
+            if (live_ != 0 && cycle != cycle_bound_) {
+                next_cycle = cycle + 1;
+                return std::nullopt;
+            }
+        }
+        // The test can only hold later if some holding can still change.
+        if (live_ == 0)
+            return AllocationEnd::nothing_can_change;
+        if (cycle == cycle_bound_)
+            return AllocationEnd::cycle_bound_reached;
+    }
+}
+
+// One step of the careful cycles, tested before it is taken: refused when it would carry a
+// holding, a combined holding or the total past 2^31 - 1.
+inline Allocation::Step Allocation::careful_step(Row& mine, const Row& other)
+{
+    const int drawn = draws_.draw_country() - 1;
+    int c = drawn;
+    while (!has_room(c)) {
+        c = c + 1 == countries ? 0 : c + 1;
+        if (c == drawn) {
+            mouse_ = drawn;
+            return Step::no_room;
+        }
+    }
+    mouse_ = c;
+    // The holding is at most the combined one, which is at most the total.
+    if (std::int64_t{mine[c]} + other[c] + invest_ > int32_max)
+        return Step::refused;
+    const std::int32_t after = stepped(mine[c], other[c], tables_.country[c]);
+    if (std::int64_t{static_cast<std::int32_t>(total_)} - mine[c] + after > int32_max)
+        return Step::refused;
+    total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(mine[c]);
+    mine[c] = after;
+    return Step::taken;
+}
+
+inline bool Allocation::something_can_change() const
+{
+    for (int c = 0; c < countries; ++c) {
+        if (has_room(c) && (stepped(tables_.h1[c], tables_.h2[c], tables_.country[c]) != tables_.h1[c] ||
+                            stepped(tables_.h2[c], tables_.h1[c], tables_.country[c]) != tables_.h2[c]))
+            return true;
+    }
+    return false;
+}
+
+// The cycles from the given one, each step tested first; empty when a step is refused. Few
+// and rare, they follow the rules as written on the holdings alone, leaving the fast cycles'
+// tables aside, so as not to crowd the fast cycles.
+inline std::optional<AllocationEnd> Allocation::careful_cycles(std::int64_t cycle)
+{
+    for (;; ++cycle) {
+        for (const bool first : {true, false}) {
+            const Step step_taken = first ? careful_step(tables_.h1, tables_.h2) : careful_step(tables_.h2, tables_.h1);
+            if (step_taken == Step::refused)
+                return std::nullopt;
+            if (step_taken == Step::no_room)
+                return AllocationEnd::no_room_left;
+        }
+        if (static_cast<std::int32_t>(total_) >= target_)
+            return AllocationEnd::target_reached;
+        if (!something_can_change())
+            return AllocationEnd::nothing_can_change;
+        if (cycle == cycle_bound_)
+            return AllocationEnd::cycle_bound_reached;
+    }
+}
+
 } // namespace
 
 std::int32_t allocation_target(const GameState& state)
@@ -171,273 +529,12 @@ std::int32_t allocation_target(const GameState& state)
 }
 
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
-                                     std::int64_t cycle_bound)
+                                     const AllocationOptions& options)
 {
-    using Row = std::array<std::int32_t, countries>;
-    const std::int32_t invest = state.invest;
-    // Everything the cycle touches lives in locals indexed from 0, so that it stays in
-    // registers and the first cache level; the holdings go back to the state at the end.
-    std::array<Country, countries> country{};
-    Row h1{};
-    Row h2{};
-    // Landings each country can still take as a plain step of invest before the full rules
-    // must look at it again, and what such a landing adds: counted down rather than tested
-    // against the capacity, so that a landing costs no compare that waits on the holdings.
-    Row plain_left{};
-    Row plain_adds{};
-    // Where the search for each drawn country stops: kept up to date as countries lose room,
-    // so that a draw finds its country with one load instead of a walk or a rotation.
-    std::array<std::uint8_t, countries> landing{};
-    std::uint64_t room = 0;  // countries with room, bit c for country c + 1
-    std::uint64_t live = 0;  // countries with room where some player's step would change a holding
-    std::uint32_t total = 0; // the sum of all holdings, modulo 2^32
-    RandomGenerator draws = generator;
-    int mouse = state.country_mouse - 1;
-
-    // A step adds at most invest to the total, and holdings never fall, so a cycle that begins
-    // with the total at most 2^31 - 1 - 2 invest cannot pass 2^31 - 1: only cycles that begin
-    // above it test each step before taking it. The fast cycles test one bound for both.
-    const std::int64_t careful_from = int32_max - 2 * std::int64_t{invest} + 1;
-    const auto fast_until =
-        static_cast<std::int32_t>(std::max(std::min<std::int64_t>(target, careful_from), int32_min));
-    // Runs of plain cycles are looked for only where the target is far, at the start and
-    // after a landing that changed some span: on usual data the target is near and a look
-    // would cost more than it saves, while far targets are reached in a few long runs.
-    constexpr std::int64_t far_cycles = 4096;
-    auto target_is_far = [&] {
-        return std::int64_t{fast_until} - static_cast<std::int32_t>(total) > far_cycles * 2 * invest;
-    };
-    bool look_for_run = false;
-
-    // The holding after a step: invest more, topped back to the rounded room when over capacity.
-    auto stepped = [invest](std::int32_t mine, std::int32_t other, const Country& at) {
-        const std::int32_t grown = wrapped(std::int64_t{mine} + invest);
-        const std::int32_t topped = wrapped(at.rounded_room(other));
-        return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
-    };
-    // What is left of c's plain span: a live country takes a landing as a plain step of invest,
-    // and stays live and with room, while its combined holding after the landing stays below
-    // its floor and within 32 bits. Each such landing takes invest off; one that would leave
-    // less than 0 goes to the full rules. The span may fall short, never over. A country that
-    // is not live takes nothing off and adds nothing.
-    auto count_plain = [&](int c) {
-        if (((live >> c) & 1) == 0) {
-            plain_adds[c] = 0;
-            plain_left[c] = int32_max; // never runs out, so the shortest span is a plain minimum
-            return;
-        }
-        plain_adds[c] = invest;
-        const std::int64_t combined = wrapped(std::int64_t{h1[c]} + h2[c]);
-        const std::int64_t left = std::min(country[c].floor - 1, int32_max) - combined;
-        plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
-    };
-    // Points the draws that stopped at c, which has lost room, to the next country with room.
-    auto lose_room = [&](int c) {
-        if (room == 0)
-            return;
-        const std::uint8_t next = landing[c + 1 == countries ? 0 : c + 1];
-        for (int d = c; landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
-            landing[d] = next;
-    };
-    // Without branches: a country's last steps come at random among the others.
-    auto refresh = [&](int c) {
-        const std::int32_t a = h1[c];
-        const std::int32_t b = h2[c];
-        const Country& at = country[c];
-        const std::uint64_t has_room = wrapped(std::int64_t{a} + b) <= at.largest_with_room ? 1 : 0;
-        const std::uint64_t changes = (stepped(a, b, at) != a ? 1 : 0) | (stepped(b, a, at) != b ? 1 : 0);
-        const std::uint64_t bit = std::uint64_t{1} << c;
-        room = (room & ~bit) | (bit & (0 - has_room));
-        live = (live & ~bit) | (bit & (0 - (has_room & changes)));
-    };
-    // A landing the counts did not cover, under the full rules; then the counts again.
-    auto full_step = [&](Row& mine, const Row& other, int c) {
-        const std::int32_t before = mine[c];
-        const std::int32_t after = stepped(before, other[c], country[c]);
-        mine[c] = after;
-        total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
-        const std::uint64_t had_room = room;
-        refresh(c);
-        if (room != had_room)
-            lose_room(c);
-        count_plain(c);
-        look_for_run = look_for_run || target_is_far();
-    };
-    // One player's step: draw a country, go to where its search stops, grow the holding there.
-    // Only a landing past its country's count, rare, branches off.
-    auto step = [&](Row& mine, const Row& other) {
-        const int c = landing[draws.draw_country() - 1];
-        mouse = c;
-        const std::int32_t added = plain_adds[c];
-        if ((plain_left[c] -= added) < 0) [[unlikely]] {
-            full_step(mine, other, c);
-            return;
-        }
-        mine[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(added));
-        total += static_cast<std::uint32_t>(added);
-    };
-    // How many cycles from `cycle` on are sure to land only plain steps and to end none of
-    // the tests at a cycle's end: each cycle lands twice, at worst both times in the live
-    // country with the shortest span, and adds at most two steps of invest to the total.
-    auto plain_cycles_ahead = [&](std::int64_t cycle) {
-        std::int32_t shortest = int32_max;
-        for (std::uint64_t left = live; left != 0; left &= left - 1)
-            shortest = std::min(shortest, plain_left[std::countr_zero(left)]);
-        const std::int64_t landings = shortest / invest;
-        const std::int64_t below_end =
-            (std::int64_t{fast_until} - 1 - static_cast<std::int32_t>(total)) / (2 * std::int64_t{invest});
-        return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound - cycle}));
-    };
-    // Takes such cycles at once: their draws only say where the steps of invest go, and where
-    // one country alone has room they all go there, so the generator is only moved on.
-    auto take_plain_cycles = [&](std::int64_t cycles) {
-        LandingCounts counts;
-        if (std::has_single_bit(room)) {
-            counts.last = std::countr_zero(room);
-            counts.first[counts.last] = counts.second[counts.last] = cycles;
-            draws.skip(2 * static_cast<std::uint64_t>(cycles));
-        } else {
-            counts = count_landings(draws, cycles, landing);
-        }
-        for (int c = 0; c < countries; ++c) {
-            const std::int64_t first = counts.first[c] * plain_adds[c];
-            const std::int64_t second = counts.second[c] * plain_adds[c];
-            h1[c] = wrapped(h1[c] + first);
-            h2[c] = wrapped(h2[c] + second);
-            plain_left[c] = wrapped(plain_left[c] - first - second);
-            total += static_cast<std::uint32_t>(first + second);
-        }
-        mouse = counts.last;
-    };
-    constexpr std::int64_t shortest_run_taken = 64;
-    // Cycles from the given one until an end, or until one begins where a step could pass
-    // 2^31 - 1 (empty).
-    auto fast_cycles = [&](std::int64_t& next_cycle) -> std::optional<AllocationEnd> {
-        look_for_run = target_is_far();
-        for (std::int64_t cycle = next_cycle;; ++cycle) {
-            if (look_for_run) [[unlikely]] {
-                look_for_run = false;
-                if (const std::int64_t run = plain_cycles_ahead(cycle); run >= shortest_run_taken) {
-                    take_plain_cycles(run);
-                    cycle += run;
-                    look_for_run = target_is_far(); // the spans are shorter, not ended
-                }
-            }
-            step(h1, h2);
-            if (room == 0) [[unlikely]] {
-                mouse = draws.draw_country() - 1;
-                return AllocationEnd::no_room_left;
-            }
-            step(h2, h1);
-            if (static_cast<std::int32_t>(total) >= fast_until) [[unlikely]] {
-                if (static_cast<std::int32_t>(total) >= target)
-                    return AllocationEnd::target_reached;
-                if (live != 0 && cycle != cycle_bound) {
-                    next_cycle = cycle + 1;
-                    return std::nullopt;
-                }
-            }
-            // The test can only hold later if some holding can still change.
-            if (live == 0)
-                return AllocationEnd::nothing_can_change;
-            if (cycle == cycle_bound)
-                return AllocationEnd::cycle_bound_reached;
-        }
-    };
-    // The cycles from the given one, each step tested first; empty when a step is refused since
-    // it would carry a holding, a combined holding or the total past 2^31 - 1. Few and rare,
-    // they follow the rules as written on the holdings alone, leaving the fast cycles' tables
-    // aside, so as not to crowd the fast cycles.
-    auto careful_cycles = [&](std::int64_t cycle) -> std::optional<AllocationEnd> {
-        enum class Step { taken, refused, no_room };
-        auto has_room = [&](int c) { return std::int64_t{h1[c]} + h2[c] <= country[c].largest_with_room; };
-        auto careful_step = [&](Row& mine, const Row& other) {
-            const int drawn = draws.draw_country() - 1;
-            int c = drawn;
-            while (!has_room(c)) {
-                c = c + 1 == countries ? 0 : c + 1;
-                if (c == drawn) {
-                    mouse = drawn;
-                    return Step::no_room;
-                }
-            }
-            mouse = c;
-            // The holding is at most the combined one, which is at most the total.
-            if (std::int64_t{mine[c]} + other[c] + invest > int32_max)
-                return Step::refused;
-            const std::int32_t after = stepped(mine[c], other[c], country[c]);
-            if (std::int64_t{static_cast<std::int32_t>(total)} - mine[c] + after > int32_max)
-                return Step::refused;
-            total += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(mine[c]);
-            mine[c] = after;
-            return Step::taken;
-        };
-        auto something_can_change = [&] {
-            for (int c = 0; c < countries; ++c) {
-                if (has_room(c) &&
-                    (stepped(h1[c], h2[c], country[c]) != h1[c] || stepped(h2[c], h1[c], country[c]) != h2[c]))
-                    return true;
-            }
-            return false;
-        };
-        for (;; ++cycle) {
-            for (const bool first : {true, false}) {
-                const Step step_taken = first ? careful_step(h1, h2) : careful_step(h2, h1);
-                if (step_taken == Step::refused)
-                    return std::nullopt;
-                if (step_taken == Step::no_room)
-                    return AllocationEnd::no_room_left;
-            }
-            if (static_cast<std::int32_t>(total) >= target)
-                return AllocationEnd::target_reached;
-            if (!something_can_change())
-                return AllocationEnd::nothing_can_change;
-            if (cycle == cycle_bound)
-                return AllocationEnd::cycle_bound_reached;
-        }
-    };
-    auto allocate = [&]() -> std::optional<AllocationEnd> {
-        if (static_cast<std::int32_t>(total) < target && live == 0)
-            return AllocationEnd::nothing_can_change;
-        // With no room the search would go round the 50 countries for ever. Room is only lost
-        // in a full step; after player 2's, no room means nothing is live, which the tests at
-        // the end of the cycle see.
-        if (room == 0) {
-            mouse = draws.draw_country() - 1;
-            return AllocationEnd::no_room_left;
-        }
-        std::int64_t cycle = 1;
-        if (static_cast<std::int32_t>(total) < careful_from) {
-            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
-                return end;
-        }
-        return careful_cycles(cycle);
-    };
-
-    for (int c = 0; c < countries; ++c) {
-        country[c] = Country(state.country_capacity[c + 1]);
-        h1[c] = state.country_estimated[1][c + 1];
-        h2[c] = state.country_estimated[2][c + 1];
-        total += static_cast<std::uint32_t>(h1[c]) + static_cast<std::uint32_t>(h2[c]);
-        refresh(c);
-    }
-    int next_with_room = 0;
-    for (int d = 2 * countries - 1; d >= 0; --d) {
-        const int c = d % countries;
-        if (((room >> c) & 1) != 0)
-            next_with_room = c;
-        if (d < countries)
-            landing[d] = static_cast<std::uint8_t>(next_with_room);
-    }
-    for (int c = 0; c < countries; ++c)
-        count_plain(c);
-    const std::optional<AllocationEnd> end = allocate();
-    for (int c = 0; c < countries; ++c) {
-        state.country_estimated[1][c + 1] = h1[c];
-        state.country_estimated[2][c + 1] = h2[c];
-    }
-    generator = draws;
-    state.country_mouse = mouse + 1;
+    AllocationTables tables;
+    Allocation allocation(tables, state, target, generator, options.cycle_bound);
+    const std::optional<AllocationEnd> end = allocation.run();
+    allocation.store(state, generator);
     if (!end)
         throw GameError(std::string(messages::capacities_beyond_limits));
     return *end;

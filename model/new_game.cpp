@@ -31,7 +31,7 @@ void compute_capacity(GameState& s, int i)
 
 } // namespace
 
-void Game::start_new_game()
+AllocationEnd Game::start_new_game(const AllocationOptions& options)
 {
     GameState& s = state;
     for (auto& row : s.country_estimated)
@@ -69,7 +69,7 @@ void Game::start_new_game()
 
     RandomGenerator generator(seed_source_());
     const std::int32_t target = allocation_target(s);
-    allocation_end_ = run_initial_allocation(s, target, generator, allocation_cycle_bound_);
+    return run_initial_allocation(s, target, generator, options);
 }
 
 } // namespace quorvane

@@ -67,7 +67,7 @@ void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repar
         files_->write_breakdown(text);
     else
         write_breakdown_file(text);
-    repartitions.show_modal();
+    repartitions.show_modal({c, state.country_names[c], state.sector_breakdown, variant});
 }
 
 } // namespace quorvane

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "allocation_probe.h"
 #include "count_only_window.h"
 #include "country_file_fixture.h"
 #include "extended_math.h"
@@ -590,7 +589,7 @@ TEST_F(NewGame, aBoundedAllocationStopsWhereTheStepByStepOneStops)
             GameState expected = game.state;
             const std::int32_t target = allocation_target(game.state);
             RandomGenerator mine(77), theirs(77);
-            const AllocationEnd end = run_initial_allocation(game.state, target, mine, bound);
+            const AllocationEnd end = run_initial_allocation(game.state, target, mine, {bound});
             EXPECT_EQ(end, reference::allocation(expected, target, theirs, bound)) << "bound " << bound;
             EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
             EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
@@ -628,7 +627,7 @@ TEST_F(NewGame, longRunsOfStepsAgreeWithTheStepByStepRules)
                 GameState expected = game.state;
                 const std::int32_t target = allocation_target(game.state);
                 RandomGenerator mine(s), theirs(s);
-                EXPECT_EQ(run_initial_allocation(game.state, target, mine, bound),
+                EXPECT_EQ(run_initial_allocation(game.state, target, mine, {bound}),
                           reference::allocation(expected, target, theirs, bound));
                 EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
                 EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
@@ -672,7 +671,7 @@ TEST_F(NewGame, aStepThatWouldCarryTheTotalPastTheLimitIsRefused)
     ASSERT_EQ(target, 2147483547);
     {
         RandomGenerator g(wrapping_seed);
-        EXPECT_EQ(run_initial_allocation(game.state, target, g, cycles_before_the_limit),
+        EXPECT_EQ(run_initial_allocation(game.state, target, g, {cycles_before_the_limit}),
                   AllocationEnd::cycle_bound_reached);
     }
     set_capacities(total_passing_the_limit);
@@ -698,7 +697,7 @@ TEST_F(NewGame, aStepThatWouldCarryTheTotalPastTheLimitIsRefused)
 }
 
 // Attached files replace the current directory's: the game reads its figures from memory and
-// the export writes there; a bound set through the probe stops the allocation with sound holdings.
+// the export writes there; a bound in the options stops the allocation with sound holdings.
 TEST_F(NewGame, attachedFilesAndABoundAreWhatTheGameUses)
 {
     dir.write("countries.txt", "Pays\n1 2 trois\n");
@@ -706,9 +705,7 @@ TEST_F(NewGame, attachedFilesAndABoundAreWhatTheGameUses)
     MemoryFiles files;
     files.country_data = sample;
     game.attach_files(files);
-    AllocationProbe::bound_cycles(game, 10);
-    game.start_new_game();
-    EXPECT_EQ(AllocationProbe::last_end(game), AllocationEnd::cycle_bound_reached);
+    EXPECT_EQ(game.start_new_game({10}), AllocationEnd::cycle_bound_reached);
     std::int64_t total = 0;
     for (int i = 1; i <= countries; ++i) {
         EXPECT_GE(game.state.country_estimated[1][i], 0);
@@ -724,9 +721,7 @@ TEST_F(NewGame, attachedFilesAndABoundAreWhatTheGameUses)
     EXPECT_EQ(std::count(files.breakdown.begin(), files.breakdown.end(), '\n'), 10);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "transmis.txt"));
 
-    AllocationProbe::bound_cycles(game, unbounded_cycles);
-    game.start_new_game();
-    EXPECT_EQ(AllocationProbe::last_end(game), AllocationEnd::target_reached);
+    EXPECT_EQ(game.start_new_game(), AllocationEnd::target_reached);
 }
 
 } // namespace

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"-1e-400", true, 0},
                       TokenCase{"4.9406564584124654e-324", true, std::numeric_limits<double>::denorm_min()},
                       TokenCase{"1.7976931348623157e308", true, std::numeric_limits<double>::max()},
-                      // The ten-thousandth digit decides: correctly rounded, not truncated.
+                      // 2^53 + 1 lies halfway between two doubles; the 1 in the 46th decimal place
+                      // puts it above: read in full, not cut short to a tie that goes to even.
                       TokenCase{"9007199254740993.0000000000000000000000000000000000000000000001", true,
                                 9007199254740994.0},
                       TokenCase{"-", false, 0}, TokenCase{"+", false, 0}, TokenCase{"1,5", false, 0},

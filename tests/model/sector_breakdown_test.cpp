@@ -46,14 +46,16 @@ class CountingWindow final : public quorvane::ModalWindow {
 public:
     explicit CountingWindow(const TemporaryFolder& scratch) : scratch_(scratch) {}
 
-    void show_modal() override
+    void show_modal(const quorvane::BreakdownExport& exported) override
     {
         ++calls;
+        handed = exported;
         file_at_show = scratch_.read(file_name);
         file_open_at_show = file_is_open();
     }
 
     int calls = 0;
+    quorvane::BreakdownExport handed;
     std::string file_at_show;
     bool file_open_at_show = false;
 
@@ -159,6 +161,13 @@ TEST_P(SectorBreakdownFile, holdsTheTenRoundedFiguresAndIsCompleteWhenTheWindowS
     const Figures figures = breakdown();
     for (std::size_t j = 0; j < figures.size(); ++j)
         EXPECT_NEAR(figures[j], param.breakdown[j], 1e-12) << "sector " << j + 1;
+
+    // The window is handed this export: its country, the figures just made and their variant.
+    EXPECT_EQ(window.handed.country, 22);
+    EXPECT_EQ(window.handed.country_name, "Arabie Saoudite");
+    EXPECT_EQ(window.handed.variant, param.variant);
+    for (int j = 1; j <= 10; ++j)
+        EXPECT_EQ(window.handed.figures[j], game.state.sector_breakdown[j]) << "sector " << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,7 +15,7 @@ public:
         ++displays;
         last_shown = shown;
     }
-    void show_modal() override { ++displays; }
+    void show_modal(const quorvane::BreakdownExport&) override { ++displays; }
     int displays = 0;
     std::optional<ExportShown> last_shown;
 };

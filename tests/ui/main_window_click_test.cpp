@@ -2,13 +2,13 @@
 // Clicks on the main window as a person makes them: each button runs its one operation and
 // writes its panels; a failure shows the failure box and the window takes the next click.
 #include "application_title.h"
-#include "shown_main_window.h"
-#include <cstdio>
 #include "country_file_fixture.h"
 #include "fake_panels.h"
 #include "game.h"
 #include "main_window.h"
 #include "modal_box_closer.h"
+#include "operation.h"
+#include "shown_main_window.h"
 #include "temporary_folder.h"
 #include "text_panel_widget.h"
 
@@ -52,51 +52,17 @@ QString number(std::int64_t value) { return QString::number(value); }
 // Rounded for display: to the nearest integer, ties to even.
 std::int64_t rounded(double value) { return std::llrint(value); }
 
-enum class Operation {
-    new_game,
-    manual_only,
-    manual_and_automaton,
-    automaton_only,
-    holdings_1,
-    holdings_2,
-    country_view,
-    credits
-};
+using quorvane::Operation;
 
 // The same game without a window, to tell what each button's operation writes.
 struct ReferenceGame {
     ReferenceGame() : game([] { return fixed_seed; }) { game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7}); }
-    void run(Operation operation)
+    void run(Operation operation, const quorvane::OperationInputs& inputs = {})
     {
-        using quorvane::production_mode;
-        switch (operation) {
-        case Operation::new_game:
-            game.start_new_game();
-            break;
-        case Operation::manual_only:
-            game.play_year(production_mode::manual_only);
-            break;
-        case Operation::manual_and_automaton:
-            game.play_year(production_mode::manual_and_automaton);
-            break;
-        case Operation::automaton_only:
-            game.play_year(production_mode::automaton_only);
-            break;
-        case Operation::holdings_1:
-            game.show_player_holdings(1);
-            break;
-        case Operation::holdings_2:
-            game.show_player_holdings(2);
-            break;
-        case Operation::country_view:
-            game.show_country_view();
-            break;
-        case Operation::credits:
-            game.show_credits();
-            break;
-        }
+        quorvane::run_operation(game, operation, repartitions, inputs);
     }
     quorvane::LinePanel memo1{"Memo1"}, memo2{"Memo2"}, memo5{"Memo5"}, memo6{"Memo6"}, memo7{"Memo7"};
+    CountingModalWindow repartitions;
     quorvane::Game game;
 };
 
@@ -192,7 +158,7 @@ private slots:
         QTest::mouseClick(window_->form.Button9, Qt::LeftButton);
         reference.run(Operation::manual_only);
         window_->form.N11->trigger();
-        reference.game.state.country_mouse = bresil;
+        reference.run(Operation::select_country, {.country = bresil});
 
         ModalBoxCloser closer;
         QTest::mouseClick(window_->form.findChild<QPushButton*>(button), Qt::LeftButton);
@@ -246,6 +212,10 @@ private slots:
             QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
             QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
             break;
+        case Operation::select_country:
+        case Operation::weighted_export:
+        case Operation::ratio_export:
+            QFAIL("no button runs this operation");
         }
     }
 
@@ -288,11 +258,10 @@ private slots:
         // What each variant writes for Bresil, from the game without a window.
         ReferenceGame reference;
         reference.run(Operation::new_game);
-        reference.game.state.country_mouse = bresil;
-        CountingModalWindow reference_window;
-        reference.game.export_sector_breakdown(quorvane::breakdown_variant::weighted_breakdown, reference_window);
+        reference.run(Operation::select_country, {.country = bresil});
+        reference.run(Operation::weighted_export);
         const std::string weighted_file = scratch_->read("transmis.txt");
-        reference.game.export_sector_breakdown(quorvane::breakdown_variant::ratio_breakdown, reference_window);
+        reference.run(Operation::ratio_export);
         const std::string ratio_file = scratch_->read("transmis.txt");
         QVERIFY(weighted_file != ratio_file);
         std::filesystem::remove(scratch_->path() / "transmis.txt");

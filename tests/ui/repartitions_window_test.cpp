@@ -466,11 +466,12 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
     QFETCH(int, variant);
     QFETCH(QString, heading);
 
-    // What the main window hands over: the selected country as the game names it.
-    quorvane::GameState state;
-    state.country_mouse = countryMouse;
-    state.country_names[18] = givenName.toStdString();
-    state.sector_breakdown[1] = 10;
+    // What an export hands over: the selected country as the game names it.
+    quorvane::BreakdownExport exported;
+    exported.country = countryMouse;
+    exported.country_name = givenName.toStdString();
+    exported.figures[1] = 10;
+    exported.variant = static_cast<quorvane::breakdown_variant>(variant);
     TForm2 form;
     QStringList lines;
     display(
@@ -479,7 +480,7 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
             QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
             lines = shown.Memo1->lines();
         },
-        exported_figures(state, static_cast<quorvane::breakdown_variant>(variant)));
+        exported_figures(exported));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), heading);
 }

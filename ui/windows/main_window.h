@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game.h"
+#include "operation.h"
 #include "repartitions_display.h"
 
 #include <QMainWindow>
@@ -192,7 +193,8 @@ private:
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
     void place_on_desktop();
-    void export_breakdown(quorvane::breakdown_variant variant);
+    // Runs one of the game's operations for a click; a failure goes to the failure box.
+    void run_operation(quorvane::Operation operation, const quorvane::OperationInputs& inputs = {});
 
     quorvane::Game& game_;
     RepartitionsDisplay& repartitions_;

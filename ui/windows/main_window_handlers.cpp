@@ -5,77 +5,53 @@
 
 #include <QAction>
 
-using quorvane::breakdown_variant;
-using quorvane::production_mode;
+using quorvane::Operation;
 
 namespace {
 
-// The export's last step: the Repartitions window is handed the figures just made.
+// The export's last step: the Repartitions window draws what the export hands it.
 class ExportDisplay final : public quorvane::ModalWindow {
 public:
-    ExportDisplay(const quorvane::GameState& state, breakdown_variant variant, RepartitionsDisplay& display)
-        : state_(state), variant_(variant), display_(display)
+    explicit ExportDisplay(RepartitionsDisplay& display) : display_(display) {}
+    void show_modal(const quorvane::BreakdownExport& exported) override
     {
+        display_.show_export(exported_figures(exported));
     }
-    void show_modal() override { display_.show_export(exported_figures(state_, variant_)); }
 
 private:
-    const quorvane::GameState& state_;
-    breakdown_variant variant_;
     RepartitionsDisplay& display_;
 };
 
 } // namespace
 
-void TForm1::export_breakdown(breakdown_variant variant)
+void TForm1::run_operation(Operation operation, const quorvane::OperationInputs& inputs)
 {
-    run_guarded([this, variant] {
-        ExportDisplay display(game_.state, variant, repartitions_);
-        game_.export_sector_breakdown(variant, display);
+    run_guarded([this, operation, &inputs] {
+        ExportDisplay display(repartitions_);
+        quorvane::run_operation(game_, operation, display, inputs);
     });
 }
 
-void TForm1::BeginningClick(QObject*)
-{
-    run_guarded([this] { game_.start_new_game(); });
-}
-void TForm1::Button9Click(QObject*)
-{
-    run_guarded([this] { game_.play_year(production_mode::manual_only); });
-}
-void TForm1::Button3Click(QObject*)
-{
-    run_guarded([this] { game_.play_year(production_mode::manual_and_automaton); });
-}
-void TForm1::Button4Click(QObject*)
-{
-    run_guarded([this] { game_.play_year(production_mode::automaton_only); });
-}
-void TForm1::Button1Click(QObject*)
-{
-    run_guarded([this] { game_.show_player_holdings(1); });
-}
-void TForm1::Button2Click(QObject*)
-{
-    run_guarded([this] { game_.show_player_holdings(2); });
-}
-void TForm1::Button11Click(QObject*)
-{
-    run_guarded([this] { game_.show_country_view(); });
-}
-void TForm1::Button13Click(QObject*)
-{
-    run_guarded([this] { game_.show_credits(); });
-}
+void TForm1::BeginningClick(QObject*) { run_operation(Operation::new_game); }
+void TForm1::Button9Click(QObject*) { run_operation(Operation::manual_only); }
+void TForm1::Button3Click(QObject*) { run_operation(Operation::manual_and_automaton); }
+void TForm1::Button4Click(QObject*) { run_operation(Operation::automaton_only); }
+void TForm1::Button1Click(QObject*) { run_operation(Operation::holdings_1); }
+void TForm1::Button2Click(QObject*) { run_operation(Operation::holdings_2); }
+void TForm1::Button11Click(QObject*) { run_operation(Operation::country_view); }
+void TForm1::Button13Click(QObject*) { run_operation(Operation::credits); }
 
-void TForm1::Button5Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
-void TForm1::Button10Click(QObject*) { export_breakdown(breakdown_variant::weighted_breakdown); }
-void TForm1::Button12Click(QObject*) { export_breakdown(breakdown_variant::ratio_breakdown); }
+void TForm1::Button5Click(QObject*) { run_operation(Operation::weighted_export); }
+void TForm1::Button10Click(QObject*) { run_operation(Operation::weighted_export); }
+void TForm1::Button12Click(QObject*) { run_operation(Operation::ratio_export); }
 void TForm1::Button6Click(QObject*) {}
 void TForm1::Button7Click(QObject*) {}
 void TForm1::Button8Click(QObject*) {}
 
-void TForm1::select_country_of(const QAction* item) { game_.select_country(item->data().toInt()); }
+void TForm1::select_country_of(const QAction* item)
+{
+    run_operation(Operation::select_country, {.country = item->data().toInt()});
+}
 
 void TForm1::N9Click(QObject*) { select_country_of(N9); }
 void TForm1::N8Click(QObject*) { select_country_of(N8); }

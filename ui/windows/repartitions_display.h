@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game_state.h"
+#include "modal_window.h"
 
 #include <QString>
 
@@ -14,8 +15,8 @@ struct ExportShown {
     quorvane::breakdown_variant variant = quorvane::breakdown_variant::weighted_breakdown;
 };
 
-// The export's figures for the selected country, named as the menus name it.
-ExportShown exported_figures(const quorvane::GameState& state, quorvane::breakdown_variant variant);
+// What an export handed over, as the window draws it: the country named as the menus name it.
+ExportShown exported_figures(const quorvane::BreakdownExport& exported);
 
 // Where the main window's exports end: a window shown modally with what the export made.
 class RepartitionsDisplay {
