@@ -85,10 +85,9 @@ changelog_time=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -S Timest
 newest=$(dpkg-deb --fsys-tarfile "$package" | tar -tv --full-time | awk '{ print $4 " " $5 }' | sort | tail -n1)
 [ "$(date -u -d "$newest" +%s)" -le "$changelog_time" ] || fail "a file of the package is newer than the changelog: $newest"
 
-# The same files as an install under /usr and as the CPack package; the lintian note on the one
-# call that cannot be fortified belongs to the Debian build, whose flags it is about.
+# The same files as an install under /usr and as the CPack package.
 list_package() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\.\//, "/", $6); print $6 }' | sort; }
-list_package "$package" | grep -vx /usr/share/lintian/overrides/quorvane >"$scratch/dh-files" || true
+list_package "$package" >"$scratch/dh-files"
 DESTDIR="$scratch/staged" cmake --install "$build_dir" --prefix /usr >"$scratch/install.log" 2>&1 \
     || { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 (cd "$scratch/staged" && find . ! -type d | sed 's/^\.//' | sort) >"$scratch/installed-files"
