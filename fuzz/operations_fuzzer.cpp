@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvane;
@@ -67,8 +68,23 @@ bool joins(std::string_view line, std::string_view head, std::string_view tail)
     return line.size() == head.size() + tail.size() && line.starts_with(head) && line.ends_with(tail);
 }
 
+// The five panels as the window shows them before any operation. One set serves every input,
+// reset here: building five line vectors afresh, and growing them again, cost a small input
+// more under AddressSanitizer than its operations did.
+FakePanels& fresh_panels()
+{
+    static FakePanels panels;
+    for (const auto& [panel, name] :
+         {std::pair{&panels.Memo1, "Memo1"}, std::pair{&panels.Memo2, "Memo2"}, std::pair{&panels.Memo5, "Memo5"},
+          std::pair{&panels.Memo6, "Memo6"}, std::pair{&panels.Memo7, "Memo7"}}) {
+        panel->clear();
+        panel->append_line(name);
+    }
+    return panels;
+}
+
 struct Fixture {
-    FakePanels panels;
+    FakePanels& panels = fresh_panels();
     CountOnlyWindow repartitions;
     MemoryFiles files;
     Game game;
