@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvane;
@@ -52,17 +53,42 @@ bool joins(std::string_view line, std::string_view head, std::string_view tail)
     return line.size() == head.size() + tail.size() && line.starts_with(head) && line.ends_with(tail);
 }
 
+// One set of panels serves every input: building five line vectors afresh, and growing them
+// again, cost a small input more under AddressSanitizer than its operations did.
+FakePanels& shared_panels()
+{
+    static FakePanels panels;
+    return panels;
+}
+
+// The panels as the window shows them before any operation. Also run when an input ends, so
+// that an input frees what it allocated: libFuzzer runs an input again, looking for a leak,
+// when it allocated more than it freed.
+void reset(FakePanels& panels)
+{
+    for (const auto& [panel, name] :
+         {std::pair{&panels.Memo1, "Memo1"}, std::pair{&panels.Memo2, "Memo2"}, std::pair{&panels.Memo5, "Memo5"},
+          std::pair{&panels.Memo6, "Memo6"}, std::pair{&panels.Memo7, "Memo7"}}) {
+        panel->clear();
+        panel->append_line(name);
+    }
+}
+
 struct Fixture {
-    FakePanels panels;
+    FakePanels& panels = shared_panels();
     CountOnlyWindow repartitions;
     MemoryFiles files;
     Game game;
 
     explicit Fixture(std::uint32_t seed) : game([seed] { return seed; })
     {
+        reset(panels);
         game.attach_panels(panels.panels());
         game.attach_files(files);
     }
+    ~Fixture() { reset(panels); }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 };
 
 // The messages each operation can fail with; none: it cannot fail.
