@@ -146,6 +146,11 @@ class X:
         out = self.run("xdotool", "getwindowname", str(window))
         return None if out is None else out.rstrip("\n")
 
+    def override_redirect(self, window):
+        """Whether a window bypasses the window manager, as menus do; set when it is created."""
+        out = self.run("xwininfo", "-id", str(window))
+        return None if out is None else "Override Redirect State: yes" in out
+
     def geometry(self, window):
         """(x, y, width, height) of a window on the screen, or None once it is gone."""
         out = self.run("xdotool", "getwindowgeometry", "--shell", str(window))
@@ -415,27 +420,32 @@ class Soak:
         self.peak_rss = 0
         self.findings = []
         self.history = collections.deque(maxlen=40)
+        self.memory_records = []
         self.close_requested_at = None
-        self.names = {}
+        self.kinds = {}
 
     # --- the program's windows
 
     def classify(self, window):
         if window == self.game.main:
             return "main"
-        name = self.names.get(window)
-        if name is None:
+        kind = self.kinds.get(window)
+        if kind is None:
             name = self.x.name(window)
-            if name is None:
+            unmanaged = self.x.override_redirect(window)
+            if name is None or unmanaged is None:
                 return None
-            self.names[window] = name
-        if name == REPARTITIONS_CAPTION:
-            return "repartitions"
-        if name == HELP_CAPTION:
-            return "help"
-        if name == MAIN_CAPTION:
-            return "box"
-        return "popup"
+            if unmanaged:
+                kind = "popup"
+            elif name == REPARTITIONS_CAPTION:
+                kind = "repartitions"
+            elif name == HELP_CAPTION:
+                kind = "help"
+            else:
+                # The failure box bears the application title, the program's name.
+                kind = "box"
+            self.kinds[window] = kind
+        return kind
 
     def windows(self):
         """The program's viewable windows, by kind."""
@@ -445,8 +455,8 @@ class Soak:
             kind = self.classify(window)
             if kind:
                 found[kind].append(window)
-        for gone in set(self.names) - set(ids):
-            del self.names[gone]
+        for gone in set(self.kinds) - set(ids):
+            del self.kinds[gone]
         return found
 
     def start_game(self):
@@ -463,7 +473,7 @@ class Soak:
             if time.monotonic() > deadline:
                 raise Finding("the main window did not appear within 60 s")
             time.sleep(0.1)
-        self.names = {}
+        self.kinds = {}
         self.close_requested_at = None
 
     # --- detectors
@@ -480,7 +490,13 @@ class Soak:
     def check_sanitizers(self):
         reports = self.sanitizer_reports()
         if reports:
-            name, text = reports[0]
+            # A report is written while the program dies: let it finish.
+            try:
+                self.game.process.wait(15)
+            except subprocess.TimeoutExpired:
+                pass
+            time.sleep(0.5)
+            name, text = self.sanitizer_reports()[0]
             raise Finding("sanitizer report %s:\n%s" % (name, "\n".join(text.splitlines()[:80])))
 
     def check_exit(self):
@@ -493,7 +509,7 @@ class Soak:
         on_purpose = self.close_requested_at is not None and time.monotonic() - self.close_requested_at < 10
         if status == 0 and on_purpose:
             self.restarts += 1
-            self.peak_rss = max(self.peak_rss, self.game.rss_peak)
+            self.record_memory()
             self.game.check_memory()
             self.history.append("-- restart after the main window was closed")
             self.start_game()
@@ -514,8 +530,8 @@ class Soak:
             if time.monotonic() > deadline:
                 raise Finding("the program's windows did not close within %.0f s: %s" % (
                     CLOSE_LIMIT, ", ".join("%s %#x" % (k, w) for k, ws in found.items() for w in ws)))
-            if found.get("popup"):
-                self.x.key("Escape")
+            # Escape closes a menu, and a box that has the focus.
+            self.x.key("Escape")
             # The last opened lies on top; the ones beneath are blocked until it closes.
             for kind in ("box", "help", "repartitions"):
                 for window in found.get(kind, []):
@@ -705,7 +721,7 @@ class Soak:
             self.findings.append(str(finding))
         finally:
             if self.game:
-                self.peak_rss = max(self.peak_rss, self.game.rss_peak)
+                self.record_memory()
                 self.game.stop()
             self.desktop.close()
         self.report()
@@ -728,6 +744,17 @@ class Soak:
             raise Finding("the program ended with %s when its main window was closed\n%s" % (
                 describe_status(status), "\n".join(self.game.stderr_tail)))
 
+    def record_memory(self):
+        game = self.game
+        self.peak_rss = max(self.peak_rss, game.rss_peak)
+        lived = time.monotonic() - game.started
+        if game.rss_settled is not None:
+            self.memory_records.append("pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (%+.1f %%)" % (
+                game.pid, lived, game.rss_settled, game.rss_last, 100.0 * (game.rss_last / game.rss_settled - 1)))
+        else:
+            self.memory_records.append("pid %d, %.0f s: ended within its first minute, %d KiB at the end" % (
+                game.pid, lived, game.rss_last))
+
     def inject(self):
         """Plants a fault, to show that the soak reports it."""
         kind = self.args.inject
@@ -735,6 +762,8 @@ class Soak:
         if kind == "hang":
             os.kill(self.game.pid, signal.SIGSTOP)
         elif kind == "crash":
+            os.kill(self.game.pid, signal.SIGKILL)
+        elif kind == "segv":
             os.kill(self.game.pid, signal.SIGSEGV)
         elif kind == "sanitizer":
             with open(os.path.join(self.sanitizer_logs, "asan.%d" % self.game.pid), "a") as f:
@@ -746,6 +775,8 @@ class Soak:
         log("== soak: %d actions, %d probes of the main window, %d restarts, peak resident memory %d KiB, "
             "%d findings (seed %d)" % (self.actions, self.probes, self.restarts, self.peak_rss, len(self.findings),
                                        self.seed))
+        for record in self.memory_records:
+            log("== soak: memory of " + record)
         for finding in self.findings:
             log("== soak: FINDING: " + finding)
         if self.findings:
@@ -772,10 +803,10 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--verbose", action="store_true", help="print every action")
     parser.add_argument("--screenshots", help="folder for a picture of the screen every ten actions")
-    parser.add_argument("--inject", choices=["hang", "crash", "sanitizer", "memory"],
+    parser.add_argument("--inject", choices=["hang", "crash", "segv", "sanitizer", "memory"],
                         help="plant a fault half-way, to check that it is reported")
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "xdotool", "wmctrl", "import", "xprop"):
+    for tool in ("Xvfb", "openbox", "xdotool", "wmctrl", "import", "xprop", "xwininfo", "setpriv"):
         if shutil.which(tool) is None:
             sys.exit("soak: %s is not installed" % tool)
     sys.exit(Soak(args).run())
