@@ -10,6 +10,9 @@ play_packages=(build-essential cmake ninja-build qt6-base-dev qt6-wayland libxcb
 test_packages=("${play_packages[@]}" libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
                clang-format clang-tidy xvfb openbox libx11-dev desktop-file-utils appstream appstream-compose
                libglib2.0-bin dpkg-dev lintian)
+# The soak (tests/soak) drives the program with xdotool and wmctrl, reads its windows with
+# x11-utils and compares their pictures with ImageMagick's import.
+test_packages+=(python3 xdotool wmctrl x11-utils imagemagick)
 
 case "${1:-}" in
   play) wanted=("${play_packages[@]}") ;;
