@@ -97,16 +97,22 @@ class VirtualDesktop:
             number += chunk
         os.close(read_end)
         self.name = ":" + number.decode().strip()
-        home = os.path.join(scratch, "wm-home")
-        os.makedirs(home)
-        wm_env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        self.window_manager = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 20
-        while self.xprop_root("_NET_SUPPORTING_WM_CHECK") is None:
-            if time.monotonic() > deadline or self.window_manager.poll() is not None:
-                raise RuntimeError("openbox did not start")
-            time.sleep(0.1)
+        self.window_manager = None
+        try:
+            # openbox with its system configuration, whatever the user running the soak has set.
+            home = os.path.join(scratch, "wm-home")
+            os.makedirs(home)
+            wm_env = dict(os.environ, DISPLAY=self.name, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            self.window_manager = subprocess.Popen(["openbox"], env=wm_env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 20
+            while self.xprop_root("_NET_SUPPORTING_WM_CHECK") is None:
+                if time.monotonic() > deadline or self.window_manager.poll() is not None:
+                    raise RuntimeError("openbox did not start")
+                time.sleep(0.1)
+        except BaseException:
+            self.close()
+            raise
 
     def xprop_root(self, name):
         result = subprocess.run(["xprop", "-display", self.name, "-root", name], capture_output=True, text=True)
@@ -116,7 +122,7 @@ class VirtualDesktop:
 
     def close(self):
         for process in (self.window_manager, self.server):
-            if process.poll() is None:
+            if process is not None and process.poll() is None:
                 process.terminate()
                 try:
                     process.wait(5)
@@ -685,12 +691,12 @@ class Soak:
             ", as %s" % self.args.user if self.user else ""))
         self.desktop = VirtualDesktop(self.scratch)
         self.x = X(self.desktop.name)
-        self.start_game()
-        end = time.monotonic() + self.args.seconds
-        next_probe = time.monotonic() + self.args.probe_interval
-        next_memory = time.monotonic()
-        inject_at = time.monotonic() + self.args.seconds / 2 if self.args.inject else None
         try:
+            self.start_game()
+            end = time.monotonic() + self.args.seconds
+            next_probe = time.monotonic() + self.args.probe_interval
+            next_memory = time.monotonic()
+            inject_at = time.monotonic() + self.args.seconds / 2 if self.args.inject else None
             while time.monotonic() < end:
                 if inject_at and time.monotonic() >= inject_at:
                     self.inject()
@@ -725,7 +731,9 @@ class Soak:
                 self.game.stop()
             self.desktop.close()
         self.report()
-        if not self.args.keep:
+        if self.args.keep:
+            log("== soak: the game's folder and the sanitizer logs are kept in " + self.scratch)
+        else:
             shutil.rmtree(self.scratch, ignore_errors=True)
         return 1 if self.findings else 0
 
