@@ -319,7 +319,7 @@ class DataFiles:
 class Game:
     """One running instance of the program."""
 
-    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user):
+    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": folder,
@@ -327,7 +327,8 @@ class Game:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "fr_FR.UTF-8",
             # A small quarantine keeps the allocator's own memory from passing for a leak.
-            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=16:log_path=" + os.path.join(sanitizer_logs, "asan"),
+            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=%d:log_path=%s" % (
+                quarantine_mb, os.path.join(sanitizer_logs, "asan")),
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(sanitizer_logs, "ubsan"),
             "LSAN_OPTIONS": "print_suppressions=0" + (":suppressions=" + suppressions if suppressions else ""),
         }
@@ -348,6 +349,7 @@ class Game:
         self.rss_settled = None
         self.rss_last = 0
         self.rss_peak = 0
+        self.memory_recorded = False
 
     def drain_stderr(self):
         try:
@@ -467,7 +469,7 @@ class Soak:
 
     def start_game(self):
         self.game = Game(self.program, self.folder, self.desktop.name, self.sanitizer_logs, self.suppressions,
-                         self.user)
+                         self.user, self.args.quarantine_mb)
         deadline = time.monotonic() + 60
         while self.game.main is None:
             self.check_exit()
@@ -696,6 +698,7 @@ class Soak:
             end = time.monotonic() + self.args.seconds
             next_probe = time.monotonic() + self.args.probe_interval
             next_memory = time.monotonic()
+            next_trace = next_memory
             inject_at = time.monotonic() + self.args.seconds / 2 if self.args.inject else None
             while time.monotonic() < end:
                 if inject_at and time.monotonic() >= inject_at:
@@ -716,6 +719,10 @@ class Soak:
                 if time.monotonic() >= next_memory:
                     self.game.sample_memory()
                     next_memory = time.monotonic() + 1
+                    if self.args.memory_trace and time.monotonic() >= next_trace:
+                        next_trace = time.monotonic() + 10
+                        log("%7.1f s, %d actions: %d KiB" % (time.monotonic() - self.game.started, self.actions,
+                                                             self.game.rss_last))
                 if time.monotonic() >= next_probe:
                     self.probe()
                     next_probe = time.monotonic() + self.args.probe_interval
@@ -754,6 +761,9 @@ class Soak:
 
     def record_memory(self):
         game = self.game
+        if game.memory_recorded:
+            return
+        game.memory_recorded = True
         self.peak_rss = max(self.peak_rss, game.rss_peak)
         lived = time.monotonic() - game.started
         if game.rss_settled is not None:
@@ -809,6 +819,8 @@ def main():
     parser.add_argument("--probe-interval", type=float, default=10)
     parser.add_argument("--user", default="nobody", help="account the game runs as when the soak runs as root")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
+    parser.add_argument("--quarantine-mb", type=int, default=16, help="AddressSanitizer's quarantine for freed memory")
+    parser.add_argument("--memory-trace", action="store_true", help="print the resident memory now and then")
     parser.add_argument("--verbose", action="store_true", help="print every action")
     parser.add_argument("--screenshots", help="folder for a picture of the screen every ten actions")
     parser.add_argument("--inject", choices=["hang", "crash", "segv", "sanitizer", "memory"],
