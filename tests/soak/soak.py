@@ -11,7 +11,8 @@ and transmis.txt for files the program must cope with. It reports, and exits wit
 - any sanitizer report;
 - a main window that stops answering: a click on a button that changes nothing for 2 s, or
   its other windows refusing to close;
-- resident memory growing by more than 10 % after an instance's first minute.
+- resident memory growing by more than 10 % after an instance's first minute, measured each time
+  the soak has brought the program back to its main window alone, at its own size.
 
 The seed is printed; the same seed gives the same sequence of actions and files (timing may
 still differ, so a finding is replayed best with the action log the report ends with).
@@ -372,11 +373,19 @@ class Game:
         return None
 
     def sample_memory(self):
+        """Follows the peak; returns the resident memory in KiB, or None once the process is gone."""
         rss = self.rss_kib()
+        if rss is not None:
+            self.rss_peak = max(self.rss_peak, rss)
+        return rss
+
+    def sample_idle_memory(self):
+        """The memory compared over the run, taken when only the main window is open, at its own size:
+        a larger window or an open box holds more memory without any leak."""
+        rss = self.sample_memory()
         if rss is None:
             return
         self.rss_last = rss
-        self.rss_peak = max(self.rss_peak, rss)
         if self.rss_settled is None and time.monotonic() - self.started >= MEMORY_SETTLING:
             self.rss_settled = rss
 
@@ -563,6 +572,10 @@ class Soak:
             self.check_exit()
             if self.x.picture(main) != before or len(self.x.windows_of(self.game.pid)) > 1:
                 self.close_others()
+                self.game.sample_idle_memory()
+                if self.args.memory_trace:
+                    log("%7.1f s, %d actions: %d KiB" % (time.monotonic() - self.game.started, self.actions,
+                                                         self.game.rss_last))
                 return
             time.sleep(0.1)
         self.check_exit()
@@ -698,7 +711,6 @@ class Soak:
             end = time.monotonic() + self.args.seconds
             next_probe = time.monotonic() + self.args.probe_interval
             next_memory = time.monotonic()
-            next_trace = next_memory
             inject_at = time.monotonic() + self.args.seconds / 2 if self.args.inject else None
             while time.monotonic() < end:
                 if inject_at and time.monotonic() >= inject_at:
@@ -719,15 +731,10 @@ class Soak:
                 if time.monotonic() >= next_memory:
                     self.game.sample_memory()
                     next_memory = time.monotonic() + 1
-                    if self.args.memory_trace and time.monotonic() >= next_trace:
-                        next_trace = time.monotonic() + 10
-                        log("%7.1f s, %d actions: %d KiB" % (time.monotonic() - self.game.started, self.actions,
-                                                             self.game.rss_last))
                 if time.monotonic() >= next_probe:
                     self.probe()
                     next_probe = time.monotonic() + self.args.probe_interval
             self.probe()
-            self.game.sample_memory()
             self.game.check_memory()
             self.end_game()
         except Finding as finding:
