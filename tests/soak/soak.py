@@ -320,7 +320,7 @@ class DataFiles:
 class Game:
     """One running instance of the program."""
 
-    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb):
+    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb, asan_options):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": folder,
@@ -328,8 +328,8 @@ class Game:
             "QT_QPA_PLATFORM": "xcb",
             "LANG": "fr_FR.UTF-8",
             # A small quarantine keeps the allocator's own memory from passing for a leak.
-            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=%d:log_path=%s" % (
-                quarantine_mb, os.path.join(sanitizer_logs, "asan")),
+            "ASAN_OPTIONS": "detect_leaks=1:quarantine_size_mb=%d:log_path=%s%s" % (
+                quarantine_mb, os.path.join(sanitizer_logs, "asan"), ":" + asan_options if asan_options else ""),
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(sanitizer_logs, "ubsan"),
             "LSAN_OPTIONS": "print_suppressions=0" + (":suppressions=" + suppressions if suppressions else ""),
         }
@@ -478,7 +478,7 @@ class Soak:
 
     def start_game(self):
         self.game = Game(self.program, self.folder, self.desktop.name, self.sanitizer_logs, self.suppressions,
-                         self.user, self.args.quarantine_mb)
+                         self.user, self.args.quarantine_mb, self.args.asan_options)
         deadline = time.monotonic() + 60
         while self.game.main is None:
             self.check_exit()
@@ -605,9 +605,9 @@ class Soak:
             return None
         return self.rng.randrange(max(1, geometry[2])), self.rng.randrange(max(1, geometry[3]))
 
-    def target(self, found, kinds):
+    def target(self, found, kinds, fallback=None):
         candidates = [w for kind in kinds for w in found.get(kind, [])]
-        return self.rng.choice(candidates) if candidates else None
+        return self.rng.choice(candidates) if candidates else fallback
 
     def act(self):
         found = self.windows()
@@ -665,7 +665,7 @@ class Soak:
             self.x.click(window, left + rng.randrange(width), top + rng.randrange(height))
             return "click in Repartitions"
         if roll < 0.78:
-            window = self.target(found, ["main", "repartitions"])
+            window = self.target(found, ["main", "repartitions"], main)
             if window == main:
                 name, (left, top, width, height) = rng.choice(list(MAIN_PANELS.items()))
                 self.x.click(main, left + rng.randrange(width), menu_height + top + rng.randrange(height))
@@ -677,7 +677,7 @@ class Soak:
             self.x.type_text(text)
             return "typed %r into %s" % (text, name)
         if roll < 0.84:
-            window = self.target(found, ["main", "repartitions"])
+            window = self.target(found, ["main", "repartitions"], main)
             if rng.random() < 0.15:
                 self.x.maximise(window)
                 return "maximise %s" % self.classify(window)
@@ -827,6 +827,7 @@ def main():
     parser.add_argument("--user", default="nobody", help="account the game runs as when the soak runs as root")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--quarantine-mb", type=int, default=16, help="AddressSanitizer's quarantine for freed memory")
+    parser.add_argument("--asan-options", help="more AddressSanitizer options, a:b=c")
     parser.add_argument("--memory-trace", action="store_true", help="print the resident memory now and then")
     parser.add_argument("--verbose", action="store_true", help="print every action")
     parser.add_argument("--screenshots", help="folder for a picture of the screen every ten actions")
