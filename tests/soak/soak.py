@@ -687,9 +687,11 @@ class Soak:
             return "resize %s to %dx%d" % (self.classify(window), width, height)
         if roll < 0.93:
             return "countries.txt " + self.files.swap_countries()
-        if roll < 0.998:
+        if roll < 0.9992:
             return "transmis.txt " + self.files.swap_transmis()
-        # Rarely, the main window itself is closed; the soak restarts the program.
+        # Rarely (every few minutes), the main window itself is closed and the soak restarts the
+        # program: often enough to try the end and a fresh start, seldom enough that most
+        # instances outlive the first minute after which their memory is watched.
         self.close_requested_at = time.monotonic()
         if rng.random() < 0.5:
             self.x.activate(main)
