@@ -29,6 +29,7 @@ import random
 import select
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -67,6 +68,7 @@ RESPONSE_LIMIT = 2.0
 CLOSE_LIMIT = 8.0
 MEMORY_GROWTH_LIMIT = 0.10
 MEMORY_SETTLING = 60.0
+MEMORY_SAMPLES = 5
 
 
 class Finding(Exception):
@@ -347,8 +349,8 @@ class Game:
         self.started = time.monotonic()
         self.main = None
         self.menu_height = 0
-        self.rss_settled = None
-        self.rss_last = 0
+        self.idle_memory = []
+        self.planted_baseline = None
         self.rss_peak = 0
         self.memory_recorded = False
 
@@ -362,37 +364,57 @@ class Game:
         except (BlockingIOError, ValueError):
             pass
 
-    def rss_kib(self):
+    def memory_kib(self):
+        """(resident, resident less the memory shared with the X server), or None once gone.
+
+        The shared part holds the windows' pictures, whose size follows the windows', so it is
+        left out of the growth that is watched."""
+        values = {}
         try:
             with open("/proc/%d/status" % self.pid) as f:
                 for line in f:
-                    if line.startswith("VmRSS:"):
-                        return int(line.split()[1])
-        except OSError:
-            pass
-        return None
+                    key, _, rest = line.partition(":")
+                    if key in ("VmRSS", "RssShmem"):
+                        values[key] = int(rest.split()[0])
+        except (OSError, ValueError, IndexError):
+            return None
+        if "VmRSS" not in values:
+            return None
+        return values["VmRSS"], values["VmRSS"] - values.get("RssShmem", 0)
 
     def sample_memory(self):
-        """Follows the peak; returns the resident memory in KiB, or None once the process is gone."""
-        rss = self.rss_kib()
-        if rss is not None:
-            self.rss_peak = max(self.rss_peak, rss)
-        return rss
+        """Follows the peak; returns the memory as memory_kib does."""
+        memory = self.memory_kib()
+        if memory is not None:
+            self.rss_peak = max(self.rss_peak, memory[0])
+        return memory
 
     def sample_idle_memory(self):
-        """The memory compared over the run, taken when only the main window is open, at its own size:
-        a larger window or an open box holds more memory without any leak."""
-        rss = self.sample_memory()
-        if rss is None:
-            return
-        self.rss_last = rss
-        if self.rss_settled is None and time.monotonic() - self.started >= MEMORY_SETTLING:
-            self.rss_settled = rss
+        """Memory taken when only the main window is open, at its own size: an open box or a larger
+        window holds more memory without any leak."""
+        memory = self.sample_memory()
+        if memory is not None:
+            self.idle_memory.append((time.monotonic() - self.started, memory[1]))
+
+    def memory_growth(self):
+        """(early, late) medians of the idle samples after the first minute, or None while there are
+        too few to compare.
+
+        Medians of several samples, since the memory of a program that allocates and frees as it
+        is clicked moves up and down by several percent from one moment to the next."""
+        samples = [kib for age, kib in self.idle_memory if age >= MEMORY_SETTLING]
+        if self.planted_baseline is not None and self.idle_memory:
+            samples = [kib for _, kib in self.idle_memory]
+            return self.planted_baseline, statistics.median(samples[-MEMORY_SAMPLES:])
+        if len(samples) < 2 * MEMORY_SAMPLES:
+            return None
+        return statistics.median(samples[:MEMORY_SAMPLES]), statistics.median(samples[-MEMORY_SAMPLES:])
 
     def check_memory(self):
-        if self.rss_settled is not None and self.rss_last > self.rss_settled * (1 + MEMORY_GROWTH_LIMIT):
+        growth = self.memory_growth()
+        if growth and growth[1] > growth[0] * (1 + MEMORY_GROWTH_LIMIT):
             raise Finding("resident memory grew from %d KiB after the first minute to %d KiB (pid %d)"
-                          % (self.rss_settled, self.rss_last, self.pid))
+                          % (growth[0], growth[1], self.pid))
 
     def stop(self):
         if self.process.poll() is None:
@@ -574,8 +596,8 @@ class Soak:
                 self.close_others()
                 self.game.sample_idle_memory()
                 if self.args.memory_trace:
-                    log("%7.1f s, %d actions: %d KiB" % (time.monotonic() - self.game.started, self.actions,
-                                                         self.game.rss_last))
+                    log("%7.1f s, %d actions: %s KiB" % (time.monotonic() - self.game.started, self.actions,
+                                                         self.game.sample_memory()))
                 return
             time.sleep(0.1)
         self.check_exit()
@@ -654,6 +676,12 @@ class Soak:
             if window is None:
                 return "alt+F4: no window but the main one"
             self.x.activate(window)
+            if self.x.active() != window:
+                # Gone meanwhile: the keystroke would close the main window instead.
+                return "alt+F4: %s no longer there" % self.classify(window)
+            # Should the window go just now, the keystroke reaches the main window and ends the program
+            # on purpose.
+            self.close_requested_at = time.monotonic()
             self.x.key("alt+F4")
             return "alt+F4 on %s" % self.classify(window)
         if roll < 0.70:
@@ -775,12 +803,12 @@ class Soak:
         game.memory_recorded = True
         self.peak_rss = max(self.peak_rss, game.rss_peak)
         lived = time.monotonic() - game.started
-        if game.rss_settled is not None:
-            self.memory_records.append("pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (%+.1f %%)" % (
-                game.pid, lived, game.rss_settled, game.rss_last, 100.0 * (game.rss_last / game.rss_settled - 1)))
+        growth = game.memory_growth()
+        if growth:
+            self.memory_records.append("pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (%+.1f %%)"
+                                       % (game.pid, lived, growth[0], growth[1], 100.0 * (growth[1] / growth[0] - 1)))
         else:
-            self.memory_records.append("pid %d, %.0f s: ended within its first minute, %d KiB at the end" % (
-                game.pid, lived, game.rss_last))
+            self.memory_records.append("pid %d, %.0f s: too short-lived to compare its memory" % (game.pid, lived))
 
     def inject(self):
         """Plants a fault, to show that the soak reports it."""
@@ -796,7 +824,8 @@ class Soak:
             with open(os.path.join(self.sanitizer_logs, "asan.%d" % self.game.pid), "a") as f:
                 f.write("==%d==ERROR: AddressSanitizer: planted report\n" % self.game.pid)
         elif kind == "memory":
-            self.game.rss_settled = max(1, self.game.rss_kib() // 2)
+            memory = self.game.memory_kib()
+            self.game.planted_baseline = max(1, memory[1] // 2) if memory else 1
 
     def report(self):
         log("== soak: %d actions, %d probes of the main window, %d restarts, peak resident memory %d KiB, "
