@@ -267,20 +267,19 @@ class DataFiles:
             return bytes(rng.randrange(256) for _ in range(rng.randrange(1, 4000)))
         if choice == 2:  # a number replaced by a word, a sign or a huge figure
             at = rng.randrange(len(lines))
-            words = line_words = lines[at].split(b" ")
-            if line_words:
-                words[rng.randrange(len(words))] = rng.choice(
-                    [b"abc", b"-", b"+", b"1e999", b"-1e999", b"9" * 400, b"0x10", b"1.5.3", b"nan", b"inf", b"."])
+            words = lines[at].split(b" ")
+            words[rng.randrange(len(words))] = rng.choice(
+                [b"abc", b"-", b"+", b"1e999", b"-1e999", b"9" * 400, b"0x10", b"1.5.3", b"nan", b"inf", b"."])
             lines[at] = b" ".join(words)
             return b"\n".join(lines)
-        if choice == 3:  # zeros and negatives, which the game's arithmetic must survive
+        if choice == 3:  # zeros, negatives, huge and tiny figures, which the arithmetic must survive
             return b"\n".join(
                 b" ".join(rng.choice([b"0", b"-0", b"-1", b"1e308", b"1e-308", w]) if w[:1].isdigit() else w
                           for w in line.split(b" "))
                 for line in lines)
         if choice == 4:  # line ends changed
             return self.sample.replace(b"\n", rng.choice([b"\r\n", b"\r", b"\n\n", b"\x1a\n"]))
-        if choice == 5:  # a record too few
+        if choice == 5:  # the last lines missing
             return b"\n".join(lines[: max(0, len(lines) - rng.randrange(1, 30))])
         if choice == 6:  # a very long line
             return b"x" * rng.randrange(10000, 2000000) + b"\n" + self.sample
