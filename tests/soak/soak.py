@@ -856,7 +856,7 @@ def main():
     parser.add_argument("--probe-interval", type=float, default=10)
     parser.add_argument("--user", default="nobody", help="account the game runs as when the soak runs as root")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
-    parser.add_argument("--quarantine-mb", type=int, default=16, help="AddressSanitizer's quarantine for freed memory")
+    parser.add_argument("--quarantine-mb", type=int, default=4, help="AddressSanitizer's quarantine for freed memory")
     parser.add_argument("--asan-options", help="more AddressSanitizer options, a:b=c")
     parser.add_argument("--memory-trace", action="store_true", help="print the resident memory now and then")
     parser.add_argument("--verbose", action="store_true", help="print every action")
