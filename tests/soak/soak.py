@@ -151,6 +151,10 @@ class X:
         out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid))
         return [int(line) for line in out.split()] if out else []
 
+    def all_windows_of(self, pid):
+        out = self.run("xdotool", "search", "--pid", str(pid))
+        return [int(line) for line in out.split()] if out else []
+
     def name(self, window):
         out = self.run("xdotool", "getwindowname", str(window))
         return None if out is None else out.rstrip("\n")
@@ -577,31 +581,52 @@ class Soak:
             time.sleep(0.2)
 
     def probe(self):
-        """Clicks two buttons of the main window whose effects differ and waits for the change."""
+        """Clicks two buttons of the main window whose effects differ and waits for the change.
+
+        The credits fill every panel, and the country view then rewrites Memo5 (or fails with a
+        box): a window that answers changes its picture. A click can be spent on something the
+        soak did just before (a late keystroke that opened a menu, say), so an unchanged picture is
+        tried once more from the start before it counts as a window that stopped answering."""
         self.probes += 1
-        self.close_others()
-        main = self.game.main
-        self.x.unmaximise(main)
-        self.x.resize(main, CLIENT_WIDTH, CLIENT_HEIGHT + self.game.menu_height)
-        self.x.activate(main)
-        self.click_button("Droits d'auteur gratuits")
-        # The credits fill every panel; wait for the picture to settle.
-        before = self.settled_picture(main)
-        self.click_button("Je regarde un pays ")
-        deadline = time.monotonic() + RESPONSE_LIMIT
-        while time.monotonic() < deadline:
-            self.check_exit()
-            if self.x.picture(main) != before or len(self.x.windows_of(self.game.pid)) > 1:
+        for attempt in (1, 2):
+            self.close_others()
+            main = self.game.main
+            self.x.unmaximise(main)
+            self.x.resize(main, CLIENT_WIDTH, CLIENT_HEIGHT + self.game.menu_height)
+            self.x.activate(main)
+            self.click_button("Droits d'auteur gratuits")
+            before = self.settled_picture(main)
+            self.click_button("Je regarde un pays ")
+            if self.changes_within(main, before, RESPONSE_LIMIT):
                 self.close_others()
                 self.game.sample_idle_memory()
                 if self.args.memory_trace:
                     log("%7.1f s, %d actions: %s KiB" % (time.monotonic() - self.game.started, self.actions,
                                                          self.game.sample_memory()))
                 return
-            time.sleep(0.1)
+            self.history.append("-- probe %d: no change after a click on \"Je regarde un pays \"" % attempt)
         self.check_exit()
         raise Finding("the main window stopped answering: a click on \"Je regarde un pays \" changed nothing "
-                      "for %.0f s" % RESPONSE_LIMIT)
+                      "for %.0f s, twice\nthe program's windows: %s" % (RESPONSE_LIMIT, self.describe_windows()))
+
+    def changes_within(self, window, before, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            self.check_exit()
+            if self.x.picture(window) != before or len(self.x.windows_of(self.game.pid)) > 1:
+                return True
+            time.sleep(0.1)
+        return False
+
+    def describe_windows(self):
+        """Every window of the program, viewable or not: a modal window that is not viewable would
+        block the main one for good."""
+        described = []
+        for window in self.x.all_windows_of(self.game.pid):
+            info = self.x.run("xwininfo", "-id", str(window)) or ""
+            state = next((line.split(":", 1)[1].strip() for line in info.splitlines() if "Map State" in line), "?")
+            described.append("%#x %r %s" % (window, self.x.name(window), state))
+        return "; ".join(described) or "none"
 
     def settled_picture(self, window):
         last = self.x.picture(window)
