@@ -46,6 +46,17 @@ run_suite soft-extended
 echo "== Debian package: dpkg-buildpackage twice"
 bash "$top/tests/desktop/source_package_test.sh" "$top" "$top/build/release" "$jobs"
 
+# Soak: the program built with the sanitizers, on a virtual X server under openbox, takes random
+# clicks, keys, typing and resizes while its data files are swapped under it; any exit it was not
+# asked for, sanitizer report, window that stops answering or memory growth fails the run. First,
+# each fault it watches for is planted once to show that it is reported.
+soak_seconds=${QUORVANE_SOAK_SECONDS:-60}
+echo "== soak: the faults it reports"
+bash "$top/tests/soak/detectors_check.sh" "$top/build/sanitizers/app/quorvane" "$top/data/countries.txt"
+echo "== soak: ${soak_seconds}s of random input"
+python3 "$top/tests/soak/soak.py" --program "$top/build/sanitizers/app/quorvane" --data "$top/data/countries.txt" \
+  --suppressions "$top/tests/leak-suppressions.txt" --seconds "$soak_seconds"
+
 # Root may open any file, so some refusals are tested only for an ordinary account: build and
 # run the model tests once as nobody, in a copy of the sources that account owns.
 if [ "$(id -u)" -eq 0 ]; then
