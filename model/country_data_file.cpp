@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "country_data_file.h"
 
+#include "file_errors.h"
 #include "game_error.h"
-#include "game_files.h"
 #include "messages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -49,6 +56,39 @@ std::size_t token_run(std::span<const unsigned char> bytes)
     return n;
 }
 
+// Offset of the first line feed or end-of-data mark in bytes, or bytes.size(): one pass that
+// looks for both, a chunk at a time, so that a long line costs little more than its reading.
+std::size_t line_end(std::span<const unsigned char> bytes)
+{
+    constexpr std::size_t width = 64;
+    using Chunk = unsigned char __attribute__((vector_size(width)));
+    Chunk feeds;
+    Chunk marks;
+    for (std::size_t k = 0; k < width; ++k) {
+        feeds[k] = line_feed;
+        marks[k] = end_of_data_mark;
+    }
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + width <= n; i += width) {
+        Chunk chunk;
+        std::memcpy(&chunk, bytes.data() + i, width);
+        const auto found = (chunk == feeds) | (chunk == marks);
+        std::array<std::uint64_t, width / 8> words{};
+        std::memcpy(words.data(), &found, width);
+        std::uint64_t any = 0;
+        for (const std::uint64_t word : words)
+            any |= word;
+        if (any != 0)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (bytes[i] == line_feed || bytes[i] == end_of_data_mark)
+            return i;
+    }
+    return n;
+}
+
 // The file read block by block as its source hands them out; each step works on the rest of
 // the current block as a whole rather than byte by byte.
 template <class Source>
@@ -60,16 +100,9 @@ public:
     void skip_line()
     {
         while (fill()) {
-            const unsigned char* start = rest_.data();
-            const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, rest_.size()));
-            const std::size_t line = feed != nullptr ? static_cast<std::size_t>(feed - start) : rest_.size();
-            const auto* mark = static_cast<const unsigned char*>(std::memchr(start, end_of_data_mark, line));
-            if (mark != nullptr) {
-                rest_ = rest_.subspan(static_cast<std::size_t>(mark - start) + 1);
-                return;
-            }
-            if (feed != nullptr) {
-                rest_ = rest_.subspan(line + 1);
+            const std::size_t end = line_end(rest_);
+            if (end < rest_.size()) {
+                rest_ = rest_.subspan(end + 1);
                 return;
             }
             rest_ = {};
@@ -87,9 +120,18 @@ public:
         if (rest_.empty() || rest_.front() == end_of_data_mark)
             return 0.0;
 
-        // A token may go on into the next block, up to its 64 bytes.
+        // Most tokens end inside their block and are read where they stand.
+        std::size_t token_length = token_run(rest_.first(std::min(rest_.size(), max_token_length)));
+        if (token_length < rest_.size() || token_length == max_token_length) {
+            const std::string_view token(reinterpret_cast<const char*>(rest_.data()), token_length);
+            rest_ = rest_.subspan(token_length);
+            return number_or_failure(token);
+        }
+
+        // The others go on into the next block, up to their 64 bytes.
         char token[max_token_length];
-        std::size_t token_length = 0;
+        std::memcpy(token, rest_.data(), token_length);
+        rest_ = {};
         while (token_length < max_token_length && fill()) {
             const std::size_t run = token_run(rest_.first(std::min(rest_.size(), max_token_length - token_length)));
             std::memcpy(token + token_length, rest_.data(), run);
@@ -98,13 +140,18 @@ public:
             if (!rest_.empty())
                 break;
         }
-        const std::optional<double> value = parse_number_token({token, token_length});
+        return number_or_failure({token, token_length});
+    }
+
+private:
+    static double number_or_failure(std::string_view token)
+    {
+        const std::optional<double> value = parse_number_token(token);
         if (!value)
             raise_failure<messages::invalid_numeric_input>();
         return *value;
     }
 
-private:
     // True while bytes are left in rest_, reading the next block when it is used up.
     bool fill()
     {
@@ -150,9 +197,32 @@ long long decimal_magnitude(std::string_view integer_digits, std::string_view fr
     return leading + (negative ? -power : power);
 }
 
-} // namespace
+// Usual tokens, of at most 19 significant digits and a power of ten such that both the digits
+// and the power are exact in a double, take one correctly rounded multiplication or division;
+// every other token goes through std::from_chars. Only where doubles are evaluated as such.
+constexpr bool shortcut_available = FLT_EVAL_METHOD == 0;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+constexpr int largest_exact_power = 22;
+constexpr std::array<double, largest_exact_power + 1> powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-std::optional<double> parse_number_token(std::string_view token)
+// The digits of a token taken as an integer, as long as they fit in 19 significant digits.
+struct Significand {
+    std::uint64_t value = 0;
+    int significant_digits = 0;
+
+    void add(char digit)
+    {
+        if (value == 0 && digit == '0')
+            return;
+        if (++significant_digits <= 19)
+            value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+};
+
+template <bool with_shortcut>
+std::optional<double> parse_token(std::string_view token)
 {
     std::size_t i = 0;
     const std::size_t n = token.size();
@@ -163,27 +233,32 @@ std::optional<double> parse_number_token(std::string_view token)
     if (i == n)
         return std::nullopt; // a sign alone, or nothing at all
 
+    Significand significand;
     const std::size_t integer_start = i;
-    while (i < n && is_digit(token[i]))
-        ++i;
+    for (; i < n && is_digit(token[i]); ++i)
+        significand.add(token[i]);
     const std::string_view integer_digits = token.substr(integer_start, i - integer_start);
     std::string_view fraction_digits;
     if (i < n && token[i] == '.') {
         const std::size_t fraction_start = ++i;
-        while (i < n && is_digit(token[i]))
-            ++i;
+        for (; i < n && is_digit(token[i]); ++i)
+            significand.add(token[i]);
         fraction_digits = token.substr(fraction_start, i - fraction_start);
     }
     std::string_view exponent;
+    long long power = 0;
     if (i < n && (token[i] == 'e' || token[i] == 'E')) {
         const std::size_t exponent_start = ++i;
+        bool negative_power = false;
         if (i < n && (token[i] == '+' || token[i] == '-'))
-            ++i;
+            negative_power = token[i++] == '-';
         const std::size_t digits_start = i;
-        while (i < n && is_digit(token[i]))
-            ++i;
+        for (; i < n && is_digit(token[i]); ++i)
+            power = std::min(power * 10 + (token[i] - '0'), 1'000'000LL);
         if (i == digits_start)
             return std::nullopt;
+        if (negative_power)
+            power = -power;
         exponent = token.substr(exponent_start, i - exponent_start);
     }
     if (i != n)
@@ -192,6 +267,17 @@ std::optional<double> parse_number_token(std::string_view token)
     const double zero = negative ? -0.0 : 0.0;
     if (integer_digits.empty() && fraction_digits.empty())
         return zero; // "." or "e5": both digit runs empty read as 0
+
+    if constexpr (with_shortcut && shortcut_available) {
+        const long long scale = power - static_cast<long long>(fraction_digits.size());
+        if (significand.significant_digits <= 19 && significand.value <= largest_exact_integer &&
+            scale >= -largest_exact_power && scale <= largest_exact_power) {
+            const auto digits = static_cast<double>(significand.value);
+            const double magnitude = scale >= 0 ? digits * powers_of_ten[static_cast<std::size_t>(scale)]
+                                                : digits / powers_of_ten[static_cast<std::size_t>(-scale)];
+            return negative ? -magnitude : magnitude;
+        }
+    }
 
     // from_chars is locale-independent and correctly rounded; it takes no "+" sign.
     double magnitude = 0.0;
@@ -208,7 +294,78 @@ std::optional<double> parse_number_token(std::string_view token)
     return negative ? -magnitude : magnitude;
 }
 
-namespace {
+// "countries.txt" of the current directory, opened for reading. Opened non-blocking, so that a
+// FIFO of that name without a writer cannot hang the open; a read that would block turns the
+// descriptor back to blocking reads, so that a FIFO with a writer is read to its end, and a
+// regular file costs no more than its open, reads and close.
+class CountryDataFile {
+public:
+    CountryDataFile() : fd_(::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        if (fd_ < 0)
+            throw file_error(errno);
+    }
+    ~CountryDataFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CountryDataFile(const CountryDataFile&) = delete;
+    CountryDataFile& operator=(const CountryDataFile&) = delete;
+
+    std::span<const unsigned char> next_block()
+    {
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+            if (count >= 0)
+                return {buffer_.data(), static_cast<std::size_t>(count)};
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_)
+                block_on_reads();
+            else if (errno != EINTR)
+                throw file_error(errno);
+        }
+    }
+
+    void close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        // Linux releases the descriptor even when close fails, so it is never retried.
+        if (::close(fd) != 0 && errno != EINTR)
+            throw file_error(errno);
+    }
+
+private:
+    void block_on_reads()
+    {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throw file_error(errno);
+        blocking_ = true;
+    }
+
+    int fd_;
+    bool blocking_ = false;
+    // One fixed buffer, so that memory never grows with a line's length.
+    std::array<unsigned char, 64 * 1024> buffer_;
+};
+
+// Bytes in memory as one block, without a virtual call.
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+    std::span<const unsigned char> next_block()
+    {
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   bytes_.size());
+        bytes_ = {};
+        return block;
+    }
+    void close() {}
+
+private:
+    std::string_view bytes_;
+};
 
 template <class Source>
 void load_from(GameState& state, Source& source)
@@ -225,10 +382,20 @@ void load_from(GameState& state, Source& source)
 
 } // namespace
 
+std::optional<double> parse_number_token(std::string_view token) { return parse_token<true>(token); }
+
+std::optional<double> parse_number_token_exactly(std::string_view token) { return parse_token<false>(token); }
+
 void load_country_data(GameState& state)
 {
     CountryDataFile file;
     load_from(state, file);
+}
+
+void load_country_data(GameState& state, std::string_view bytes)
+{
+    Bytes source(bytes);
+    load_from(state, source);
 }
 
 void load_country_data(GameState& state, ByteSource& source) { load_from(state, source); }

@@ -53,7 +53,7 @@ private:
 
     SeedSource seed_source_;
     Panels panels_;
-    GameFiles* files_ = nullptr; // the current directory's
+    GameFiles* files_ = &current_directory_files();
     std::int64_t allocation_cycle_bound_ = unbounded_cycles;
     AllocationEnd allocation_end_ = AllocationEnd::target_reached;
 };
