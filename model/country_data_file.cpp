@@ -60,7 +60,8 @@ std::size_t token_run(std::span<const unsigned char> bytes)
 // looks for both, a chunk at a time, so that a long line costs little more than its reading.
 std::size_t line_end(std::span<const unsigned char> bytes)
 {
-    constexpr std::size_t width = 64;
+    // Sixteen bytes is what SSE2 and NEON compare at once; wider vectors fall apart into bytes.
+    constexpr std::size_t width = 16;
     using Chunk = unsigned char __attribute__((vector_size(width)));
     Chunk feeds;
     Chunk marks;
@@ -68,18 +69,25 @@ std::size_t line_end(std::span<const unsigned char> bytes)
         feeds[k] = line_feed;
         marks[k] = end_of_data_mark;
     }
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    for (; i + width <= n; i += width) {
+    const auto found_in = [&](const unsigned char* at) {
         Chunk chunk;
-        std::memcpy(&chunk, bytes.data() + i, width);
-        const auto found = (chunk == feeds) | (chunk == marks);
+        std::memcpy(&chunk, at, width);
+        return (chunk == feeds) | (chunk == marks);
+    };
+    const auto any = [](auto found) {
         std::array<std::uint64_t, width / 8> words{};
         std::memcpy(words.data(), &found, width);
-        std::uint64_t any = 0;
-        for (const std::uint64_t word : words)
-            any |= word;
-        if (any != 0)
+        return (words[0] | words[1]) != 0;
+    };
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 4 * width <= n; i += 4 * width) {
+        const unsigned char* at = bytes.data() + i;
+        if (any(found_in(at) | found_in(at + width) | found_in(at + 2 * width) | found_in(at + 3 * width)))
+            break;
+    }
+    for (; i + width <= n; i += width) {
+        if (any(found_in(bytes.data() + i)))
             break;
     }
     for (; i < n; ++i) {
@@ -144,13 +152,7 @@ public:
     }
 
 private:
-    static double number_or_failure(std::string_view token)
-    {
-        const std::optional<double> value = parse_number_token(token);
-        if (!value)
-            raise_failure<messages::invalid_numeric_input>();
-        return *value;
-    }
+    static double number_or_failure(std::string_view token);
 
     // True while bytes are left in rest_, reading the next block when it is used up.
     bool fill()
@@ -221,8 +223,10 @@ struct Significand {
     }
 };
 
+// True with the token's value in result, false when the token breaks the number syntax. A flag
+// and a double rather than std::optional, whose return through two registers stalls the reader.
 template <bool with_shortcut>
-std::optional<double> parse_token(std::string_view token)
+bool parse_token(std::string_view token, double& result)
 {
     std::size_t i = 0;
     const std::size_t n = token.size();
@@ -231,7 +235,7 @@ std::optional<double> parse_token(std::string_view token)
         negative = token[i++] == '-';
     const std::size_t number_start = i;
     if (i == n)
-        return std::nullopt; // a sign alone, or nothing at all
+        return false; // a sign alone, or nothing at all
 
     Significand significand;
     const std::size_t integer_start = i;
@@ -256,17 +260,19 @@ std::optional<double> parse_token(std::string_view token)
         for (; i < n && is_digit(token[i]); ++i)
             power = std::min(power * 10 + (token[i] - '0'), 1'000'000LL);
         if (i == digits_start)
-            return std::nullopt;
+            return false;
         if (negative_power)
             power = -power;
         exponent = token.substr(exponent_start, i - exponent_start);
     }
     if (i != n)
-        return std::nullopt;
+        return false;
 
     const double zero = negative ? -0.0 : 0.0;
-    if (integer_digits.empty() && fraction_digits.empty())
-        return zero; // "." or "e5": both digit runs empty read as 0
+    if (integer_digits.empty() && fraction_digits.empty()) {
+        result = zero; // "." or "e5": both digit runs empty read as 0
+        return true;
+    }
 
     if constexpr (with_shortcut && shortcut_available) {
         const long long scale = power - static_cast<long long>(fraction_digits.size());
@@ -275,7 +281,8 @@ std::optional<double> parse_token(std::string_view token)
             const auto digits = static_cast<double>(significand.value);
             const double magnitude = scale >= 0 ? digits * powers_of_ten[static_cast<std::size_t>(scale)]
                                                 : digits / powers_of_ten[static_cast<std::size_t>(-scale)];
-            return negative ? -magnitude : magnitude;
+            result = negative ? -magnitude : magnitude;
+            return true;
         }
     }
 
@@ -287,11 +294,22 @@ std::optional<double> parse_token(std::string_view token)
     if (error == std::errc::result_out_of_range) {
         if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
             raise_failure<messages::fp_overflow>();
-        return zero; // too small: the nearest double is zero
+        result = zero; // too small: the nearest double is zero
+        return true;
     }
     if (error != std::errc() || end != last)
-        return std::nullopt;
-    return negative ? -magnitude : magnitude;
+        return false;
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
+template <class Source>
+double CountryFileReader<Source>::number_or_failure(std::string_view token)
+{
+    double value = 0.0;
+    if (!parse_token<true>(token, value))
+        raise_failure<messages::invalid_numeric_input>();
+    return value;
 }
 
 // "countries.txt" of the current directory, opened for reading. Opened non-blocking, so that a
@@ -382,9 +400,17 @@ void load_from(GameState& state, Source& source)
 
 } // namespace
 
-std::optional<double> parse_number_token(std::string_view token) { return parse_token<true>(token); }
+std::optional<double> parse_number_token(std::string_view token)
+{
+    double value = 0.0;
+    return parse_token<true>(token, value) ? std::optional(value) : std::nullopt;
+}
 
-std::optional<double> parse_number_token_exactly(std::string_view token) { return parse_token<false>(token); }
+std::optional<double> parse_number_token_exactly(std::string_view token)
+{
+    double value = 0.0;
+    return parse_token<false>(token, value) ? std::optional(value) : std::nullopt;
+}
 
 void load_country_data(GameState& state)
 {
