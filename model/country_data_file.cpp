@@ -8,6 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -56,45 +60,110 @@ std::size_t token_run(std::span<const unsigned char> bytes)
     return n;
 }
 
+// Line feed (10) and end-of-data mark (26) differ only in bit 4: clearing it finds both with one
+// comparison.
+constexpr unsigned char without_bit_4 = 0xEF;
+static_assert((line_feed & without_bit_4) == line_feed && (end_of_data_mark & without_bit_4) == line_feed);
+
 // Offset of the first line feed or end-of-data mark in bytes, or bytes.size(): one pass that
-// looks for both, a chunk at a time, so that a long line costs little more than its reading.
-std::size_t line_end(std::span<const unsigned char> bytes)
+// looks for both, `width` bytes at a time, so that a long line costs little more than its reading.
+// The vector types of a width; GCC takes no vector size that depends on a template parameter.
+template <std::size_t width>
+struct Vectors;
+template <>
+struct Vectors<16> {
+    using Chunk = unsigned char __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+
+template <std::size_t width>
+[[gnu::always_inline]] inline std::size_t line_end_by(std::span<const unsigned char> bytes)
 {
-    // Sixteen bytes is what SSE2 and NEON compare at once; wider vectors fall apart into bytes.
-    constexpr std::size_t width = 16;
-    using Chunk = unsigned char __attribute__((vector_size(width)));
+    using Chunk = typename Vectors<width>::Chunk;
+    using Words = typename Vectors<width>::Words;
+    Chunk mask;
     Chunk feeds;
-    Chunk marks;
     for (std::size_t k = 0; k < width; ++k) {
+        mask[k] = without_bit_4;
         feeds[k] = line_feed;
-        marks[k] = end_of_data_mark;
     }
-    const auto found_in = [&](const unsigned char* at) {
-        Chunk chunk;
-        std::memcpy(&chunk, at, width);
-        return (chunk == feeds) | (chunk == marks);
-    };
-    const auto any = [](auto found) {
-        std::array<std::uint64_t, width / 8> words{};
-        std::memcpy(words.data(), &found, width);
-        return (words[0] | words[1]) != 0;
-    };
     const std::size_t n = bytes.size();
     std::size_t i = 0;
     for (; i + 4 * width <= n; i += 4 * width) {
-        const unsigned char* at = bytes.data() + i;
-        if (any(found_in(at) | found_in(at + width) | found_in(at + 2 * width) | found_in(at + 3 * width)))
-            break;
-    }
-    for (; i + width <= n; i += width) {
-        if (any(found_in(bytes.data() + i)))
+        Chunk c0;
+        Chunk c1;
+        Chunk c2;
+        Chunk c3;
+        std::memcpy(&c0, bytes.data() + i, width);
+        std::memcpy(&c1, bytes.data() + i + width, width);
+        std::memcpy(&c2, bytes.data() + i + 2 * width, width);
+        std::memcpy(&c3, bytes.data() + i + 3 * width, width);
+        const auto found =
+            ((c0 & mask) == feeds) | ((c1 & mask) == feeds) | ((c2 & mask) == feeds) | ((c3 & mask) == feeds);
+        // Read as words in registers, not through memory, which would stall on every chunk.
+        const auto words = reinterpret_cast<Words>(found);
+        std::uint64_t any = 0;
+        for (std::size_t k = 0; k < width / 8; ++k)
+            any |= words[k];
+        if (any != 0)
             break;
     }
     for (; i < n; ++i) {
-        if (bytes[i] == line_feed || bytes[i] == end_of_data_mark)
+        if ((bytes[i] & without_bit_4) == line_feed)
             return i;
     }
     return n;
+}
+
+// Sixteen bytes is what SSE2 and NEON compare at once; wider vectors would fall apart into
+// bytes there.
+std::size_t line_end_16(std::span<const unsigned char> bytes) { return line_end_by<16>(bytes); }
+
+#if defined(__x86_64__)
+// Thirty-two at once where the processor has AVX2, as the C library's memchr does, with the
+// test for a find in one instruction.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i found_32(const unsigned char* at, __m256i mask,
+                                                                    __m256i feeds)
+{
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(chunk, mask), feeds);
+}
+
+[[gnu::target("avx2")]] std::size_t line_end_32(std::span<const unsigned char> bytes)
+{
+    const __m256i mask = _mm256_set1_epi8(static_cast<char>(without_bit_4));
+    const __m256i feeds = _mm256_set1_epi8(static_cast<char>(line_feed));
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const unsigned char* at = bytes.data() + i;
+        const __m256i found =
+            _mm256_or_si256(_mm256_or_si256(found_32(at, mask, feeds), found_32(at + 32, mask, feeds)),
+                            _mm256_or_si256(found_32(at + 64, mask, feeds), found_32(at + 96, mask, feeds)));
+        if (_mm256_testz_si256(found, found) == 0)
+            break;
+    }
+    for (; i + 32 <= n; i += 32) {
+        const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(found_32(bytes.data() + i, mask, feeds)));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+    for (; i < n; ++i) {
+        if ((bytes[i] & without_bit_4) == line_feed)
+            return i;
+    }
+    return n;
+}
+#endif
+
+std::size_t line_end(std::span<const unsigned char> bytes)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2") != 0;
+    if (wide)
+        return line_end_32(bytes);
+#endif
+    return line_end_16(bytes);
 }
 
 // The file read block by block as its source hands them out; each step works on the rest of
