@@ -292,11 +292,48 @@ struct Significand {
     }
 };
 
+// The usual token, a sign, at most 19 digits and a point, no exponent, whose digits and power of
+// ten are exact in a double: true with its value in one pass; false for every other token,
+// which the full syntax then reads.
+[[gnu::always_inline]] inline bool parse_plain_token(std::string_view token, double& result)
+{
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    std::uint64_t digits = 0;
+    int digit_count = 0;
+    const char* point = nullptr;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            if (++digit_count > 19)
+                return false;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const std::ptrdiff_t scale = point != nullptr ? end - point - 1 : 0;
+    if (digit_count == 0 || digits > largest_exact_integer || scale > largest_exact_power)
+        return false;
+    const auto magnitude = static_cast<double>(digits) / powers_of_ten[static_cast<std::size_t>(scale)];
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // True with the token's value in result, false when the token breaks the number syntax. A flag
 // and a double rather than std::optional, whose return through two registers stalls the reader.
 template <bool with_shortcut>
 bool parse_token(std::string_view token, double& result)
 {
+    if constexpr (with_shortcut && shortcut_available) {
+        if (parse_plain_token(token, result))
+            return true;
+    }
     std::size_t i = 0;
     const std::size_t n = token.size();
     bool negative = false;
