@@ -471,7 +471,7 @@ private:
     int fd_;
     bool blocking_ = false;
     // One fixed buffer, so that memory never grows with a line's length.
-    std::array<unsigned char, 64 * 1024> buffer_;
+    std::array<unsigned char, std::size_t{64} * 1024> buffer_;
 };
 
 // Bytes in memory as one block, without a virtual call.
