@@ -1,16 +1,62 @@
 // SPDX-License-Identifier: MIT
 // A seed, a cycle bound and arbitrary bytes as "countries.txt": a new game must fail with one
-// of its messages or allocate exactly as the step-by-step rules do, up to the bound.
+// of its messages or allocate exactly as the step-by-step rules do, up to the bound. Every
+// token of the bytes reads the same with and without the shortcut for usual numbers.
+#include "country_data_file.h"
 #include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
 #include "messages.h"
 #include "reference_allocation.h"
 
+#include <bit>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using namespace quorvane;
+
+namespace {
+
+// The value's bits, or the failure: malformed, or the failure's message.
+struct TokenOutcome {
+    std::optional<std::uint64_t> bits;
+    std::string failure;
+    bool operator==(const TokenOutcome&) const = default;
+};
+
+TokenOutcome outcome(std::optional<double> (*parse)(std::string_view), std::string_view token)
+{
+    try {
+        const std::optional<double> value = parse(token);
+        if (!value)
+            return {std::nullopt, "malformed"};
+        return {std::bit_cast<std::uint64_t>(*value), {}};
+    } catch (const GameError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// Each run of bytes above 32, cut every 64 bytes as the reader cuts them.
+void compare_number_readings(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) <= 32) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < bytes.size() && (end - i) < max_token_length && static_cast<unsigned char>(bytes[end]) > 32)
+            ++end;
+        const std::string_view token = bytes.substr(i, end - i);
+        if (outcome(parse_number_token, token) != outcome(parse_number_token_exactly, token))
+            fuzz::broken("the number shortcut and from_chars disagree on", token);
+        i = end;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -19,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int64_t bound = fuzz::cycle_bound(input.byte());
     MemoryFiles files;
     files.country_data = input.rest();
+    compare_number_readings(files.country_data);
 
     Game game([seed] { return seed; });
     game.attach_files(files);

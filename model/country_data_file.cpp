@@ -1,12 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "country_data_file.h"
 
+#include "file_errors.h"
 #include "game_error.h"
-#include "game_files.h"
 #include "messages.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -49,6 +60,112 @@ std::size_t token_run(std::span<const unsigned char> bytes)
     return n;
 }
 
+// Line feed (10) and end-of-data mark (26) differ only in bit 4: clearing it finds both with one
+// comparison.
+constexpr unsigned char without_bit_4 = 0xEF;
+static_assert((line_feed & without_bit_4) == line_feed && (end_of_data_mark & without_bit_4) == line_feed);
+
+// Offset of the first line feed or end-of-data mark in bytes, or bytes.size(): one pass that
+// looks for both, `width` bytes at a time, so that a long line costs little more than its reading.
+// The vector types of a width; GCC takes no vector size that depends on a template parameter.
+template <std::size_t width>
+struct Vectors;
+template <>
+struct Vectors<16> {
+    using Chunk = unsigned char __attribute__((vector_size(16)));
+    using Words = std::uint64_t __attribute__((vector_size(16)));
+};
+
+template <std::size_t width>
+[[gnu::always_inline]] inline std::size_t line_end_by(std::span<const unsigned char> bytes)
+{
+    using Chunk = typename Vectors<width>::Chunk;
+    using Words = typename Vectors<width>::Words;
+    Chunk mask;
+    Chunk feeds;
+    for (std::size_t k = 0; k < width; ++k) {
+        mask[k] = without_bit_4;
+        feeds[k] = line_feed;
+    }
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 4 * width <= n; i += 4 * width) {
+        Chunk c0;
+        Chunk c1;
+        Chunk c2;
+        Chunk c3;
+        std::memcpy(&c0, bytes.data() + i, width);
+        std::memcpy(&c1, bytes.data() + i + width, width);
+        std::memcpy(&c2, bytes.data() + i + 2 * width, width);
+        std::memcpy(&c3, bytes.data() + i + 3 * width, width);
+        const auto found =
+            ((c0 & mask) == feeds) | ((c1 & mask) == feeds) | ((c2 & mask) == feeds) | ((c3 & mask) == feeds);
+        // Read as words in registers, not through memory, which would stall on every chunk.
+        const auto words = reinterpret_cast<Words>(found);
+        std::uint64_t any = 0;
+        for (std::size_t k = 0; k < width / 8; ++k)
+            any |= words[k];
+        if (any != 0)
+            break;
+    }
+    for (; i < n; ++i) {
+        if ((bytes[i] & without_bit_4) == line_feed)
+            return i;
+    }
+    return n;
+}
+
+// Sixteen bytes is what SSE2 and NEON compare at once; wider vectors would fall apart into
+// bytes there.
+std::size_t line_end_16(std::span<const unsigned char> bytes) { return line_end_by<16>(bytes); }
+
+#if defined(__x86_64__)
+// Thirty-two at once where the processor has AVX2, as the C library's memchr does, with the
+// test for a find in one instruction.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i found_32(const unsigned char* at, __m256i mask,
+                                                                    __m256i feeds)
+{
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(chunk, mask), feeds);
+}
+
+[[gnu::target("avx2")]] std::size_t line_end_32(std::span<const unsigned char> bytes)
+{
+    const __m256i mask = _mm256_set1_epi8(static_cast<char>(without_bit_4));
+    const __m256i feeds = _mm256_set1_epi8(static_cast<char>(line_feed));
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 128 <= n; i += 128) {
+        const unsigned char* at = bytes.data() + i;
+        const __m256i found =
+            _mm256_or_si256(_mm256_or_si256(found_32(at, mask, feeds), found_32(at + 32, mask, feeds)),
+                            _mm256_or_si256(found_32(at + 64, mask, feeds), found_32(at + 96, mask, feeds)));
+        if (_mm256_testz_si256(found, found) == 0)
+            break;
+    }
+    for (; i + 32 <= n; i += 32) {
+        const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(found_32(bytes.data() + i, mask, feeds)));
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(hits));
+    }
+    for (; i < n; ++i) {
+        if ((bytes[i] & without_bit_4) == line_feed)
+            return i;
+    }
+    return n;
+}
+#endif
+
+std::size_t line_end(std::span<const unsigned char> bytes)
+{
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("avx2") != 0;
+    if (wide)
+        return line_end_32(bytes);
+#endif
+    return line_end_16(bytes);
+}
+
 // The file read block by block as its source hands them out; each step works on the rest of
 // the current block as a whole rather than byte by byte.
 template <class Source>
@@ -60,16 +177,9 @@ public:
     void skip_line()
     {
         while (fill()) {
-            const unsigned char* start = rest_.data();
-            const auto* feed = static_cast<const unsigned char*>(std::memchr(start, line_feed, rest_.size()));
-            const std::size_t line = feed != nullptr ? static_cast<std::size_t>(feed - start) : rest_.size();
-            const auto* mark = static_cast<const unsigned char*>(std::memchr(start, end_of_data_mark, line));
-            if (mark != nullptr) {
-                rest_ = rest_.subspan(static_cast<std::size_t>(mark - start) + 1);
-                return;
-            }
-            if (feed != nullptr) {
-                rest_ = rest_.subspan(line + 1);
+            const std::size_t end = line_end(rest_);
+            if (end < rest_.size()) {
+                rest_ = rest_.subspan(end + 1);
                 return;
             }
             rest_ = {};
@@ -87,9 +197,18 @@ public:
         if (rest_.empty() || rest_.front() == end_of_data_mark)
             return 0.0;
 
-        // A token may go on into the next block, up to its 64 bytes.
+        // Most tokens end inside their block and are read where they stand.
+        std::size_t token_length = token_run(rest_.first(std::min(rest_.size(), max_token_length)));
+        if (token_length < rest_.size() || token_length == max_token_length) {
+            const std::string_view token(reinterpret_cast<const char*>(rest_.data()), token_length);
+            rest_ = rest_.subspan(token_length);
+            return number_or_failure(token);
+        }
+
+        // The others go on into the next block, up to their 64 bytes.
         char token[max_token_length];
-        std::size_t token_length = 0;
+        std::memcpy(token, rest_.data(), token_length);
+        rest_ = {};
         while (token_length < max_token_length && fill()) {
             const std::size_t run = token_run(rest_.first(std::min(rest_.size(), max_token_length - token_length)));
             std::memcpy(token + token_length, rest_.data(), run);
@@ -98,13 +217,12 @@ public:
             if (!rest_.empty())
                 break;
         }
-        const std::optional<double> value = parse_number_token({token, token_length});
-        if (!value)
-            raise_failure<messages::invalid_numeric_input>();
-        return *value;
+        return number_or_failure({token, token_length});
     }
 
 private:
+    static double number_or_failure(std::string_view token);
+
     // True while bytes are left in rest_, reading the next block when it is used up.
     bool fill()
     {
@@ -150,10 +268,72 @@ long long decimal_magnitude(std::string_view integer_digits, std::string_view fr
     return leading + (negative ? -power : power);
 }
 
-} // namespace
+// Usual tokens, of at most 19 significant digits and a power of ten such that both the digits
+// and the power are exact in a double, take one correctly rounded multiplication or division;
+// every other token goes through std::from_chars. Only where doubles are evaluated as such.
+constexpr bool shortcut_available = FLT_EVAL_METHOD == 0;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+constexpr int largest_exact_power = 22;
+constexpr std::array<double, largest_exact_power + 1> powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-std::optional<double> parse_number_token(std::string_view token)
+// The digits of a token taken as an integer, as long as they fit in 19 significant digits.
+struct Significand {
+    std::uint64_t value = 0;
+    int significant_digits = 0;
+
+    void add(char digit)
+    {
+        if (value == 0 && digit == '0')
+            return;
+        if (++significant_digits <= 19)
+            value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    }
+};
+
+// The usual token, a sign, at most 19 digits and a point, no exponent, whose digits and power of
+// ten are exact in a double: true with its value in one pass; false for every other token,
+// which the full syntax then reads.
+[[gnu::always_inline]] inline bool parse_plain_token(std::string_view token, double& result)
 {
+    const char* p = token.data();
+    const char* const end = p + token.size();
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    std::uint64_t digits = 0;
+    int digit_count = 0;
+    const char* point = nullptr;
+    for (; p != end; ++p) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit < 10) {
+            digits = digits * 10 + digit;
+            if (++digit_count > 19)
+                return false;
+        } else if (*p == '.' && point == nullptr) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    const std::ptrdiff_t scale = point != nullptr ? end - point - 1 : 0;
+    if (digit_count == 0 || digits > largest_exact_integer || scale > largest_exact_power)
+        return false;
+    const auto magnitude = static_cast<double>(digits) / powers_of_ten[static_cast<std::size_t>(scale)];
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// True with the token's value in result, false when the token breaks the number syntax. A flag
+// and a double rather than std::optional, whose return through two registers stalls the reader.
+template <bool with_shortcut>
+bool parse_token(std::string_view token, double& result)
+{
+    if constexpr (with_shortcut && shortcut_available) {
+        if (parse_plain_token(token, result))
+            return true;
+    }
     std::size_t i = 0;
     const std::size_t n = token.size();
     bool negative = false;
@@ -161,37 +341,56 @@ std::optional<double> parse_number_token(std::string_view token)
         negative = token[i++] == '-';
     const std::size_t number_start = i;
     if (i == n)
-        return std::nullopt; // a sign alone, or nothing at all
+        return false; // a sign alone, or nothing at all
 
+    Significand significand;
     const std::size_t integer_start = i;
-    while (i < n && is_digit(token[i]))
-        ++i;
+    for (; i < n && is_digit(token[i]); ++i)
+        significand.add(token[i]);
     const std::string_view integer_digits = token.substr(integer_start, i - integer_start);
     std::string_view fraction_digits;
     if (i < n && token[i] == '.') {
         const std::size_t fraction_start = ++i;
-        while (i < n && is_digit(token[i]))
-            ++i;
+        for (; i < n && is_digit(token[i]); ++i)
+            significand.add(token[i]);
         fraction_digits = token.substr(fraction_start, i - fraction_start);
     }
     std::string_view exponent;
+    long long power = 0;
     if (i < n && (token[i] == 'e' || token[i] == 'E')) {
         const std::size_t exponent_start = ++i;
+        bool negative_power = false;
         if (i < n && (token[i] == '+' || token[i] == '-'))
-            ++i;
+            negative_power = token[i++] == '-';
         const std::size_t digits_start = i;
-        while (i < n && is_digit(token[i]))
-            ++i;
+        for (; i < n && is_digit(token[i]); ++i)
+            power = std::min(power * 10 + (token[i] - '0'), 1'000'000LL);
         if (i == digits_start)
-            return std::nullopt;
+            return false;
+        if (negative_power)
+            power = -power;
         exponent = token.substr(exponent_start, i - exponent_start);
     }
     if (i != n)
-        return std::nullopt;
+        return false;
 
     const double zero = negative ? -0.0 : 0.0;
-    if (integer_digits.empty() && fraction_digits.empty())
-        return zero; // "." or "e5": both digit runs empty read as 0
+    if (integer_digits.empty() && fraction_digits.empty()) {
+        result = zero; // "." or "e5": both digit runs empty read as 0
+        return true;
+    }
+
+    if constexpr (with_shortcut && shortcut_available) {
+        const long long scale = power - static_cast<long long>(fraction_digits.size());
+        if (significand.significant_digits <= 19 && significand.value <= largest_exact_integer &&
+            scale >= -largest_exact_power && scale <= largest_exact_power) {
+            const auto digits = static_cast<double>(significand.value);
+            const double magnitude = scale >= 0 ? digits * powers_of_ten[static_cast<std::size_t>(scale)]
+                                                : digits / powers_of_ten[static_cast<std::size_t>(-scale)];
+            result = negative ? -magnitude : magnitude;
+            return true;
+        }
+    }
 
     // from_chars is locale-independent and correctly rounded; it takes no "+" sign.
     double magnitude = 0.0;
@@ -201,14 +400,96 @@ std::optional<double> parse_number_token(std::string_view token)
     if (error == std::errc::result_out_of_range) {
         if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
             raise_failure<messages::fp_overflow>();
-        return zero; // too small: the nearest double is zero
+        result = zero; // too small: the nearest double is zero
+        return true;
     }
     if (error != std::errc() || end != last)
-        return std::nullopt;
-    return negative ? -magnitude : magnitude;
+        return false;
+    result = negative ? -magnitude : magnitude;
+    return true;
 }
 
-namespace {
+template <class Source>
+double CountryFileReader<Source>::number_or_failure(std::string_view token)
+{
+    double value = 0.0;
+    if (!parse_token<true>(token, value))
+        raise_failure<messages::invalid_numeric_input>();
+    return value;
+}
+
+// "countries.txt" of the current directory, opened for reading. Opened non-blocking, so that a
+// FIFO of that name without a writer cannot hang the open; a read that would block turns the
+// descriptor back to blocking reads, so that a FIFO with a writer is read to its end, and a
+// regular file costs no more than its open, reads and close.
+class CountryDataFile {
+public:
+    CountryDataFile() : fd_(::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    {
+        if (fd_ < 0)
+            throw file_error(errno);
+    }
+    ~CountryDataFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CountryDataFile(const CountryDataFile&) = delete;
+    CountryDataFile& operator=(const CountryDataFile&) = delete;
+
+    std::span<const unsigned char> next_block()
+    {
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
+            if (count >= 0)
+                return {buffer_.data(), static_cast<std::size_t>(count)};
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_)
+                block_on_reads();
+            else if (errno != EINTR)
+                throw file_error(errno);
+        }
+    }
+
+    void close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        // Linux releases the descriptor even when close fails, so it is never retried.
+        if (::close(fd) != 0 && errno != EINTR)
+            throw file_error(errno);
+    }
+
+private:
+    void block_on_reads()
+    {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) < 0)
+            throw file_error(errno);
+        blocking_ = true;
+    }
+
+    int fd_;
+    bool blocking_ = false;
+    // One fixed buffer, so that memory never grows with a line's length.
+    std::array<unsigned char, std::size_t{64} * 1024> buffer_;
+};
+
+// Bytes in memory as one block, without a virtual call.
+class Bytes {
+public:
+    explicit Bytes(std::string_view bytes) : bytes_(bytes) {}
+    std::span<const unsigned char> next_block()
+    {
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   bytes_.size());
+        bytes_ = {};
+        return block;
+    }
+    void close() {}
+
+private:
+    std::string_view bytes_;
+};
 
 template <class Source>
 void load_from(GameState& state, Source& source)
@@ -225,10 +506,28 @@ void load_from(GameState& state, Source& source)
 
 } // namespace
 
+std::optional<double> parse_number_token(std::string_view token)
+{
+    double value = 0.0;
+    return parse_token<true>(token, value) ? std::optional(value) : std::nullopt;
+}
+
+std::optional<double> parse_number_token_exactly(std::string_view token)
+{
+    double value = 0.0;
+    return parse_token<false>(token, value) ? std::optional(value) : std::nullopt;
+}
+
 void load_country_data(GameState& state)
 {
     CountryDataFile file;
     load_from(state, file);
+}
+
+void load_country_data(GameState& state, std::string_view bytes)
+{
+    Bytes source(bytes);
+    load_from(state, source);
 }
 
 void load_country_data(GameState& state, ByteSource& source) { load_from(state, source); }

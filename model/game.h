@@ -51,7 +51,7 @@ private:
 
     SeedSource seed_source_;
     Panels panels_;
-    GameFiles* files_ = nullptr; // the current directory's
+    GameFiles* files_ = &current_directory_files();
 };
 
 } // namespace quorvane

@@ -17,51 +17,7 @@ namespace {
 
 constexpr const char* breakdown_file_name = "transmis.txt";
 
-// Opened non-blocking, so that a FIFO of that name without a writer cannot hang the open;
-// reads then block again, so that a FIFO with a writer is read to its end.
-int open_for_reading(const char* name)
-{
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw file_error(errno);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        const int error_number = errno;
-        ::close(fd);
-        throw file_error(error_number);
-    }
-    return fd;
-}
-
 } // namespace
-
-CountryDataFile::CountryDataFile() : fd_(open_for_reading(country_data_file_name.data())) {}
-
-CountryDataFile::~CountryDataFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-std::span<const unsigned char> CountryDataFile::next_block()
-{
-    for (;;) {
-        const ssize_t count = ::read(fd_, buffer_, sizeof buffer_);
-        if (count >= 0)
-            return {buffer_, static_cast<std::size_t>(count)};
-        if (errno != EINTR)
-            throw file_error(errno);
-    }
-}
-
-void CountryDataFile::close()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    // Linux releases the descriptor even when close fails, so it is never retried.
-    if (::close(fd) != 0 && errno != EINTR)
-        throw file_error(errno);
-}
 
 namespace {
 
@@ -228,6 +184,32 @@ void write_breakdown_file(std::string_view bytes)
 
 void write_breakdown_file(std::string_view bytes, FileCalls& calls) { write_whole(bytes, calls); }
 
-std::unique_ptr<ByteSource> MemoryFiles::open_country_data() { return std::make_unique<MemorySource>(country_data); }
+namespace {
+
+class DirectoryFiles final : public GameFiles {
+public:
+    DirectoryFiles() : GameFiles(load, write) {}
+
+private:
+    static void load(GameFiles& /*self*/, GameState& state) { quorvane::load_country_data(state); }
+    static void write(GameFiles& /*self*/, std::string_view bytes) { write_breakdown_file(bytes); }
+};
+
+} // namespace
+
+GameFiles& current_directory_files()
+{
+    static DirectoryFiles files;
+    return files;
+}
+
+MemoryFiles::MemoryFiles()
+    : GameFiles(
+          [](GameFiles& self, GameState& state) {
+              quorvane::load_country_data(state, static_cast<MemoryFiles&>(self).country_data);
+          },
+          [](GameFiles& self, std::string_view bytes) { static_cast<MemoryFiles&>(self).breakdown.assign(bytes); })
+{
+}
 
 } // namespace quorvane

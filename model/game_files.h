@@ -4,59 +4,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "game_state.h"
+
 #include <cstddef>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorvane {
-
-// The bytes of a file being read, block by block.
-class ByteSource {
-public:
-    virtual ~ByteSource() = default;
-    // The next block, valid until the next call; empty only at the end. Raises GameError with
-    // the file failure's message.
-    virtual std::span<const unsigned char> next_block() = 0;
-    // Releases the file; raises GameError when the system reports a failure.
-    virtual void close() = 0;
-};
-
-// Bytes held in memory, read as a file would be, in one block.
-class MemorySource final : public ByteSource {
-public:
-    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-    std::span<const unsigned char> next_block() override
-    {
-        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
-                                                   bytes_.size());
-        bytes_ = {};
-        return block;
-    }
-    void close() override {}
-
-private:
-    std::string_view bytes_;
-};
-
-// "countries.txt" of the current directory, opened for reading: a source like ByteSource's,
-// without virtual calls, since with no descriptor left the sanitizers cannot check an
-// object's dynamic type.
-class CountryDataFile {
-public:
-    CountryDataFile();
-    ~CountryDataFile();
-    CountryDataFile(const CountryDataFile&) = delete;
-    CountryDataFile& operator=(const CountryDataFile&) = delete;
-    std::span<const unsigned char> next_block();
-    void close();
-
-private:
-    int fd_;
-    // One fixed buffer, so that memory never grows with a line's length.
-    unsigned char buffer_[64 * 1024];
-};
 
 // The system calls that write "transmis.txt", one function each, so that tests can make any
 // of them fail as the system would. Each returns what the call returns and sets errno as it
@@ -88,23 +42,38 @@ void write_breakdown_file(std::string_view bytes);
 // The same through the given calls.
 void write_breakdown_file(std::string_view bytes, FileCalls& calls);
 
-// Where the game reads "countries.txt" and writes "transmis.txt", the two files it uses;
-// tests, fuzzers and benchmarks attach other ones in place of those of the current directory.
+// Where a game reads "countries.txt" and writes "transmis.txt": those of the current directory
+// unless tests or fuzzers attach others. The two operations go through plain function pointers
+// rather than virtual functions: with no descriptor left, the sanitizers cannot check an
+// object's dynamic type, and the game must still report the failure the system gives.
 class GameFiles {
 public:
-    virtual ~GameFiles() = default;
-    // Opens "countries.txt"; raises GameError when it cannot be opened.
-    virtual std::unique_ptr<ByteSource> open_country_data() = 0;
+    // Replaces countries_datas by the figures of "countries.txt"; raises GameError on a failure.
+    void load_country_data(GameState& state) { load_(*this, state); }
     // Writes bytes as the whole of "transmis.txt", replacing any file of that name.
-    virtual void write_breakdown(std::string_view bytes) = 0;
+    void write_breakdown(std::string_view bytes) { write_(*this, bytes); }
+
+protected:
+    using Load = void (*)(GameFiles& self, GameState& state);
+    using Write = void (*)(GameFiles& self, std::string_view bytes);
+    GameFiles(Load load, Write write) : load_(load), write_(write) {}
+    GameFiles(const GameFiles&) = default;
+    GameFiles& operator=(const GameFiles&) = default;
+    ~GameFiles() = default;
+
+private:
+    Load load_;
+    Write write_;
 };
+
+// The files of the current directory, shared by every game that has no others attached.
+GameFiles& current_directory_files();
 
 // Files held in memory: the country data is read from `country_data`, and every export's
 // bytes land in `breakdown`.
 class MemoryFiles final : public GameFiles {
 public:
-    std::unique_ptr<ByteSource> open_country_data() override;
-    void write_breakdown(std::string_view bytes) override { breakdown.assign(bytes); }
+    MemoryFiles();
 
     std::string_view country_data;
     std::string breakdown;

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "country_data_file.h"
 #include "extended_math.h"
 #include "game.h"
 #include "initial_allocation.h"
@@ -53,10 +52,7 @@ AllocationEnd Game::start_new_game(const AllocationOptions& options)
         s.country_names[i] = country_table[i];
     s.sector_weights = sector_weight_table;
 
-    if (files_ != nullptr)
-        load_country_data(s, *files_->open_country_data());
-    else
-        load_country_data(s);
+    files_->load_country_data(s);
 
     s.world_bits = world_bits_at_new_game;
     s.capacity_total = 0;

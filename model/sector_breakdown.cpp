@@ -63,10 +63,7 @@ void Game::export_sector_breakdown(breakdown_variant variant, ModalWindow& repar
         compute_ratio(state, c);
 
     const std::string text = breakdown_text(state.sector_breakdown);
-    if (files_ != nullptr)
-        files_->write_breakdown(text);
-    else
-        write_breakdown_file(text);
+    files_->write_breakdown(text);
     repartitions.show_modal({c, state.country_names[c], state.sector_breakdown, variant});
 }
 

@@ -339,6 +339,36 @@ TEST_F(CountryFileLoad, aFifoWithoutAWriterReadsAsAnEmptyFile)
             EXPECT_EQ(figure, 0.0);
 }
 
+std::string load_failure(GameState& s, ByteSource& source);
+
+// A name line of every length up to a few hundred bytes, of every byte but the two that end
+// it, ends at its line feed or end-of-data mark wherever that falls in the line scan's chunks.
+class NameLineEnd : public ::testing::TestWithParam<char> {};
+
+TEST_P(NameLineEnd, isFoundAtEveryOffset)
+{
+    std::string filler;
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != 10 && byte != 26)
+            filler += static_cast<char>(byte);
+    for (std::size_t length = 0; length <= 300; ++length) {
+        std::string name;
+        for (std::size_t k = 0; k < length; ++k)
+            name += filler[(k * 7) % filler.size()];
+        std::string text = name + GetParam() + twelve(101) + "\n";
+        for (int i = 2; i <= countries; ++i)
+            text += "Pays\n" + twelve(100 * i + 1) + "\n";
+        GameState s = marked_state();
+        MemorySource source(text);
+        ASSERT_EQ(load_failure(s, source), "") << "name line of " << length << " bytes";
+        expect_numbered(s, 1, 50);
+        if (::testing::Test::HasFatalFailure())
+            FAIL() << "name line of " << length << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NameLineEnd, ::testing::Values('\n', '\x1A'));
+
 // Bytes in memory go through the same reader as the file: blocks are refilled wherever they
 // end, a token included.
 class OneByteAtATime final : public ByteSource {

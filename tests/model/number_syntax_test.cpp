@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace quorvane;
 
@@ -72,5 +76,91 @@ TEST(NumberSyntax, valuesTooLargeForADoubleOverflow)
         }
     }
 }
+
+// Tokens near the edges of the shortcut for usual numbers: up to 25 significant digits around
+// 2^53, leading and trailing zeros, exponents near 22 and far beyond, and now and then a byte
+// that breaks the syntax.
+std::string random_token(std::mt19937_64& random)
+{
+    const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    std::string token;
+    if (pick(0, 3) == 0)
+        token += pick(0, 1) == 0 ? '-' : '+';
+    token.append(static_cast<std::size_t>(pick(0, 2) == 0 ? pick(0, 4) : 0), '0');
+    if (pick(0, 4) == 0) {
+        // Around 2^53 = 9007199254740992, where the digits stop being exact.
+        token += std::to_string(9007199254740992LL + pick(-3, 3));
+    } else {
+        const int digits = pick(0, 25);
+        for (int k = 0; k < digits; ++k)
+            token += static_cast<char>('0' + pick(0, 9));
+    }
+    if (pick(0, 1) == 0) {
+        token += '.';
+        const int digits = pick(0, 24);
+        for (int k = 0; k < digits; ++k)
+            token += static_cast<char>('0' + (pick(0, 3) == 0 ? 0 : pick(0, 9)));
+    }
+    if (pick(0, 1) == 0) {
+        token += pick(0, 1) == 0 ? 'e' : 'E';
+        const int sign = pick(0, 2);
+        if (sign != 0)
+            token += sign == 1 ? '-' : '+';
+        const int power = pick(0, 4) == 0 ? pick(0, 400) : pick(0, 30);
+        token += std::to_string(power);
+    }
+    if (pick(0, 15) == 0) {
+        const char* const breakers = ".+-eE,x\xA0";
+        token.insert(static_cast<std::size_t>(pick(0, static_cast<int>(token.size()))), 1, breakers[pick(0, 7)]);
+    }
+    return token.substr(0, 64);
+}
+
+// What reading a token gives: its value's bits, "malformed" or the failure's message.
+std::string outcome(std::optional<double> (*parse)(std::string_view), const std::string& token)
+{
+    try {
+        const std::optional<double> value = parse(token);
+        return value ? std::to_string(std::bit_cast<std::uint64_t>(*value)) : "malformed";
+    } catch (const GameError& e) {
+        return e.what();
+    }
+}
+
+class NumberShortcut : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(NumberShortcut, agreesWithFromCharsOnRandomTokens)
+{
+    const std::uint64_t seed = GetParam() != 0 ? GetParam() : std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    for (int k = 0; k < 200'000; ++k) {
+        const std::string token = random_token(random);
+        ASSERT_EQ(outcome(parse_number_token, token), outcome(parse_number_token_exactly, token))
+            << "token \"" << token << '"';
+    }
+}
+
+// A fixed seed, and 0 for a fresh one each run.
+INSTANTIATE_TEST_SUITE_P(Seeds, NumberShortcut, ::testing::Values(std::uint64_t{20'261'225}, std::uint64_t{0}));
+
+// Tokens where the shortcut must step aside or where rounding is at stake.
+class NumberShortcutEdges : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NumberShortcutEdges, agreesWithFromChars)
+{
+    const std::string token = GetParam();
+    EXPECT_EQ(outcome(parse_number_token, token), outcome(parse_number_token_exactly, token));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tokens, NumberShortcutEdges,
+                         ::testing::Values("9007199254740992", "9007199254740993", "-9007199254740993e0",
+                                           "9007199254740991e22", "9007199254740991e23", "1e22", "1e23", "1e-22",
+                                           "1e-23", "0.1", "0.3", "2.2250738585072014e-308", "4.9e-324",
+                                           "1.7976931348623157e308", "1.7976931348623159e308", "1234567890123456789",
+                                           "12345678901234567890", "0.0000000000000000000000000000001",
+                                           "000000000000000000000012.5", "1.00000000000000000000",
+                                           "123456789.0123456789e-5", "-0e0", "0e999999", "5e-324",
+                                           "3.141592653589793238462643383279", "1e1000000000000000000000"));
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "child_process.h"
+#include "country_data_file.h"
 #include "count_only_window.h"
 #include "game.h"
 #include "game_error.h"
@@ -521,17 +522,19 @@ private:
     std::size_t written_ = 0;
 };
 
-// The export's files through given system calls, in the current directory.
+// The export's files through given system calls, in the current directory; the country data
+// is an empty file.
 class FilesThrough final : public quorvane::GameFiles {
 public:
-    explicit FilesThrough(FileCalls& calls) : calls_(calls) {}
-    std::unique_ptr<quorvane::ByteSource> open_country_data() override
-    {
-        return std::make_unique<quorvane::MemorySource>("");
-    }
-    void write_breakdown(std::string_view bytes) override { quorvane::write_breakdown_file(bytes, calls_); }
+    explicit FilesThrough(FileCalls& calls) : GameFiles(load, write), calls_(calls) {}
 
 private:
+    static void load(GameFiles& /*self*/, quorvane::GameState& state) { quorvane::load_country_data(state, ""); }
+    static void write(GameFiles& self, std::string_view bytes)
+    {
+        quorvane::write_breakdown_file(bytes, static_cast<FilesThrough&>(self).calls_);
+    }
+
     FileCalls& calls_;
 };
 
