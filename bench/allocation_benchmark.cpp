@@ -39,7 +39,8 @@ GameState state_with(const std::vector<double>& capacities)
     GameState state;
     state.invest = invest_at_new_game;
     for (int i = 1; i <= countries; ++i)
-        state.country_capacity[i] = i <= static_cast<int>(capacities.size()) ? capacities[i - 1] : 0.0;
+        state.country_capacity[i] =
+            i <= static_cast<int>(capacities.size()) ? capacities[static_cast<std::size_t>(i - 1)] : 0.0;
     return state;
 }
 
@@ -66,7 +67,7 @@ std::vector<Seeded> games_of(const GameState& start, std::int32_t target, int co
     std::mt19937 seeds(20131);
     std::vector<Seeded> games;
     for (int k = 0; k < count; ++k) {
-        const std::uint32_t seed = seeds();
+        const auto seed = static_cast<std::uint32_t>(seeds());
         GameState state = start;
         RandomGenerator generator(seed);
         run_initial_allocation(state, target, generator);

@@ -33,7 +33,8 @@ std::string figure(std::mt19937_64& random, int exponent_span)
         text.insert(text.begin(), '-');
     if (exponent_span > 0) {
         text += 'e';
-        text += std::to_string(static_cast<int>(random() % (2 * exponent_span + 1)) - exponent_span);
+        text += std::to_string(static_cast<int>(random() % static_cast<std::uint64_t>(2 * exponent_span + 1)) -
+                               exponent_span);
     }
     return text;
 }

@@ -17,8 +17,6 @@
 #include <stdexcept>
 #include <utility>
 
-extern char** environ;
-
 namespace {
 
 std::runtime_error system_failure(const std::string& what)

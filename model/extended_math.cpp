@@ -3,6 +3,7 @@
 
 #include "game_error.h"
 #include "messages.h"
+#include "wide_integers.h"
 
 #include <cmath>
 #include <limits>
@@ -151,7 +152,7 @@ std::int64_t round_integer_sum(std::int64_t integer, double value)
     if (!(std::fabs(value) < 0x1p64))
         throw GameError(std::string(messages::fp_invalid_operation));
     const double whole = std::floor(value);
-    __int128 sum = static_cast<__int128>(whole) + integer;
+    int128 sum = static_cast<int128>(whole) + integer;
     // From 2^52 on every double is whole; below, whole + 0.5 is exact.
     if (std::fabs(value) < 0x1p52) {
         const double half = whole + 0.5;

@@ -4,11 +4,11 @@
 namespace quorvane {
 
 namespace {
-template <class T, int N>
-constexpr OneBased<T, N> one_based(const std::array<T, N>& items)
+template <class T, std::size_t N>
+constexpr OneBased<T, static_cast<int>(N)> one_based(const std::array<T, N>& items)
 {
-    OneBased<T, N> table;
-    for (int i = 1; i <= N; ++i)
+    OneBased<T, static_cast<int>(N)> table;
+    for (int i = 1; i <= static_cast<int>(N); ++i)
         table[i] = items[static_cast<std::size_t>(i - 1)];
     return table;
 }

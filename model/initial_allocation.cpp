@@ -4,6 +4,7 @@
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"
+#include "wide_integers.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,17 @@ constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
 
 // Every 32-bit sum of the allocation wraps, as 32-bit integers do.
 constexpr std::int32_t wrapped(std::int64_t value) { return static_cast<std::int32_t>(value); }
+
+// A table of the countries indexed 0..49 by the int the cycles compute indices in (drawn
+// countries, landings, bit positions), which are never negative.
+template <typename T>
+struct ByCountry : std::array<T, countries> {
+    constexpr T& operator[](int c) { return std::array<T, countries>::operator[](static_cast<std::size_t>(c)); }
+    constexpr const T& operator[](int c) const
+    {
+        return std::array<T, countries>::operator[](static_cast<std::size_t>(c));
+    }
+};
 
 // What the allocation needs to know of one country, worked out once: holdings are integers,
 // so "combined < capacity" is "combined <= largest_with_room", "combined > capacity" is
@@ -69,8 +81,8 @@ struct Country {
 // Where each player's landings of a run of cycles fell, by country (0-based), and the country
 // of the run's last landing.
 struct LandingCounts {
-    std::array<std::int64_t, countries> first{};
-    std::array<std::int64_t, countries> second{};
+    ByCountry<std::int64_t> first{};
+    ByCountry<std::int64_t> second{};
     int last = 0;
 };
 
@@ -113,18 +125,17 @@ static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 &&
 // wait on one another as one chain does; each lane counts the drawn indices into its own
 // row, mapped to countries once at the end.
 QUORVANE_WIDE_LANES
-LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
-                             const std::array<std::uint8_t, countries>& landing)
+LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles, const ByCountry<std::uint8_t>& landing)
 {
     constexpr int blocks_a_batch = 16; // drawn into a buffer, then counted
     constexpr RandomGenerator::Jump by_lanes = RandomGenerator::jump_of(lanes);
     Lanes seed{};
     RandomGenerator lane_start = draws;
-    for (int lane = 0; lane < lanes; ++lane) {
+    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
         lane_start.draw_country();
         seed[lane] = lane_start.seed();
     }
-    std::array<std::array<std::uint32_t, countries>, lanes> drawn_by_lane{};
+    std::array<ByCountry<std::uint32_t>, lanes> drawn_by_lane{};
     std::array<Lanes, blocks_a_batch> drawn{};
     const std::int64_t blocks = cycles / (lanes / 2);
     for (std::int64_t block = 0; block < blocks; block += blocks_a_batch) {
@@ -134,11 +145,11 @@ LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
             seed = seed * by_lanes.scale + by_lanes.shift;
         }
         for (std::size_t b = 0; b < batch; ++b)
-            for (int lane = 0; lane < lanes; ++lane)
-                ++drawn_by_lane[lane][drawn[b][lane]];
+            for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
+                ++drawn_by_lane[lane][static_cast<int>(drawn[b][lane])];
     }
     LandingCounts counts;
-    for (int lane = 0; lane < lanes; ++lane)
+    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
         for (int d = 0; d < countries; ++d)
             (lane % 2 == 0 ? counts.first : counts.second)[landing[d]] += drawn_by_lane[lane][d];
     draws.skip(static_cast<std::uint64_t>(blocks) * lanes);
@@ -151,13 +162,13 @@ LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles,
     return counts;
 }
 
-using Row = std::array<std::int32_t, countries>;
+using Row = ByCountry<std::int32_t>;
 
 // The tables an allocation keeps of the countries, indexed from 0. They live apart from the
 // allocation's running values, so that those stay an object of plain scalars, which the
 // compiler keeps in registers through the cycles instead of in memory beside the arrays.
 struct AllocationTables {
-    std::array<Country, countries> country{};
+    ByCountry<Country> country{};
     Row h1{};
     Row h2{};
     // Landings each country can still take as a plain step of invest before the full rules
@@ -167,7 +178,7 @@ struct AllocationTables {
     Row plain_adds{};
     // Where the search for each drawn country stops: kept up to date as countries lose room,
     // so that a draw finds its country with one load instead of a walk or a rotation.
-    std::array<std::uint8_t, countries> landing{};
+    ByCountry<std::uint8_t> landing{};
 };
 
 // One run of the allocation over its tables: its running values and its steps. Everything a
@@ -401,7 +412,7 @@ inline void Allocation::take_plain_cycles(std::int64_t cycles)
         // Copies, so that no address of the run's tables leaves it and the cycles keep them
         // in registers.
         RandomGenerator draws = draws_;
-        const std::array<std::uint8_t, countries> landing = tables_.landing;
+        const ByCountry<std::uint8_t> landing = tables_.landing;
         counts = count_landings(draws, cycles, landing);
         draws_ = draws;
     }
@@ -516,10 +527,10 @@ std::int32_t allocation_target(const GameState& state)
     std::int32_t running = 0;
     // The same total without wrapping: the roundings add the same amounts, since wrapping
     // changes the running value by multiples of 2^32, which keep its parity.
-    __int128 unwrapped = 0;
+    int128 unwrapped = 0;
     for (int i = 1; i <= countries; ++i) {
         const std::int64_t rounded = round_integer_sum(running, state.country_capacity[i]);
-        unwrapped += static_cast<__int128>(rounded) - running;
+        unwrapped += static_cast<int128>(rounded) - running;
         running = wrapped(rounded);
     }
     // A step may add invest beyond the target before the total is tested.

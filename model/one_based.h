@@ -57,7 +57,7 @@ private:
 #endif
     }
 
-    std::array<T, N> items_{};
+    std::array<T, static_cast<std::size_t>(N)> items_{};
 };
 
 } // namespace quorvane

@@ -347,8 +347,8 @@ TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, UnframedProgramWindow, ::testing::Values("1.25", "1.5", "1.75", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::string("scale") + info.param;
+                         [](const ::testing::TestParamInfo<const char*>& test_info) {
+                             std::string name = std::string("scale") + test_info.param;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
@@ -450,8 +450,8 @@ INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow,
                                            Framing{"openbox", "2"}, Framing{"fluxbox", "1"}, Framing{"fluxbox", "1.25"},
                                            Framing{"fluxbox", "1.5"}, Framing{"fluxbox", "1.75"},
                                            Framing{"fluxbox", "2"}),
-                         [](const ::testing::TestParamInfo<Framing>& info) {
-                             std::string name = std::string(info.param.manager) + "_scale" + info.param.scale;
+                         [](const ::testing::TestParamInfo<Framing>& test_info) {
+                             std::string name = std::string(test_info.param.manager) + "_scale" + test_info.param.scale;
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });

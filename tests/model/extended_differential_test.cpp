@@ -148,6 +148,6 @@ TEST_P(BothExtendedTypes, agreeOnEveryOperationOfManyGames)
 INSTANTIATE_TEST_SUITE_P(DataSets, BothExtendedTypes,
                          testing::Values(DataSet{"sample", unchanged}, DataSet{"everyday", everyday},
                                          DataSet{"huge", huge}, DataSet{"tiny", tiny}, DataSet{"anything", anything}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 } // namespace

@@ -155,7 +155,7 @@ const ArithmeticCase arithmetic_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(X87Rules, ExtendedArithmetic, testing::ValuesIn(arithmetic_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct ConstantCase {
     const char* name;
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(GameConstants, ExtendedConstant,
                                          ConstantCase{"tenth", 0.1_ext, 0xcccccccccccccccd, -67},
                                          ConstantCase{"thousandth", 0.001_ext, 0x83126e978d4fdf3b, -73},
                                          ConstantCase{"tenThousandth", 0.0001_ext, 0xd1b71758e219652c, -77}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct StoreCase {
     const char* name;
@@ -232,7 +232,7 @@ const StoreCase store_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(X87Stores, StoreDouble, testing::ValuesIn(store_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(StoreDouble, nanIsAnInvalidOperation)
 {
@@ -291,7 +291,7 @@ const RoundingCase rounding_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, RoundToInt64, testing::ValuesIn(rounding_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(ExtendedConversions, everyInt64AndUint64IsExact)
 {
@@ -329,6 +329,6 @@ INSTANTIATE_TEST_SUITE_P(Dividends, CheckedDivide,
                                          DivisionFault{"positive", 1.0, messages::fp_zero_divide},
                                          DivisionFault{"negative", -1e-300, messages::fp_zero_divide},
                                          DivisionFault{"infinite", HUGE_VAL, messages::fp_zero_divide}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 } // namespace

@@ -52,7 +52,8 @@ protected:
     {
         game.state.invest = invest_at_new_game;
         for (int i = 1; i <= countries; ++i) {
-            game.state.country_capacity[i] = i <= static_cast<int>(capacities.size()) ? capacities[i - 1] : 0.0;
+            game.state.country_capacity[i] =
+                i <= static_cast<int>(capacities.size()) ? capacities[static_cast<std::size_t>(i - 1)] : 0.0;
             game.state.country_estimated[1][i] = 0;
             game.state.country_estimated[2][i] = 0;
         }
@@ -291,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnendingCase{"wholeCapacityFilledByPlayerOne", {100}, AllocationEnd::no_room_left},
                       // The target rounds 1 + 0.5 up to 2, the half country stays at 0: total 1 for ever.
                       UnendingCase{"halfCapacityTargetOutOfReach", {1, 0.5}, AllocationEnd::nothing_can_change}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test_info) { return std::string(test_info.param.what); });
 
 TEST_F(NewGame, emptyOrZeroFilesEndTheNewGameSoundly)
 {
@@ -389,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"targetJustAboveTheLimit",
                   {record_with_capacity_figure(2147483548, 10)},
                   messages::capacities_beyond_limits}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test_info) { return std::string(test_info.param.what); });
 
 TEST_F(NewGame, targetAtTheLimitIsAllocated)
 {
@@ -494,7 +495,7 @@ const std::vector<TargetCase> target_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, AllocationTarget, ::testing::ValuesIn(target_cases),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test_info) { return std::string(test_info.param.what); });
 
 class AllocationOnTarget : public AllocationTarget {};
 
@@ -545,7 +546,7 @@ std::vector<TargetCase> accepted_targets()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AllocationOnTarget, ::testing::ValuesIn(accepted_targets()),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test_info) { return std::string(test_info.param.what); });
 
 // A new game on data whose capacities are refused in part only by a wrong reading of the
 // limits: both are allocated, and the allocation agrees with the step-by-step one.

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
             Operation::ratio_export,
             {},
             [](Game& g, ModalWindow& w) { g.export_sector_breakdown(breakdown_variant::ratio_breakdown, w); }}),
-    [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<OperationCase>& test_info) { return std::string(test_info.param.name); });
 
 // The list holds every operation once, in the order the fuzzers' inputs number them.
 TEST(OperationList, namesEachOperationOnceInItsOrder)

@@ -6,6 +6,7 @@
 #include "initial_allocation.h"
 #include "messages.h"
 #include "random_generator.h"
+#include "wide_integers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -52,13 +53,13 @@ inline std::int64_t round_exact_sum(std::int64_t integer, double value)
 inline std::int32_t allocation_target(const quorvane::GameState& s)
 {
     std::int32_t running = 0;
-    __int128 wrapped_off = 0; // what the 32-bit running value has lost to wrapping
+    quorvane::int128 wrapped_off = 0; // what the 32-bit running value has lost to wrapping
     for (int i = 1; i <= quorvane::countries; ++i) {
         const std::int64_t rounded = round_exact_sum(running, s.country_capacity[i]);
         running = static_cast<std::int32_t>(rounded);
-        wrapped_off += static_cast<__int128>(rounded) - running;
+        wrapped_off += static_cast<quorvane::int128>(rounded) - running;
     }
-    const __int128 unwrapped = wrapped_off + running;
+    const quorvane::int128 unwrapped = wrapped_off + running;
     if (unwrapped > std::numeric_limits<std::int32_t>::max() - s.invest ||
         unwrapped < std::numeric_limits<std::int32_t>::min())
         throw quorvane::GameError(std::string(quorvane::messages::capacities_beyond_limits));

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
                    {0, 0, 0, -9223372036854775808.0, 0, 0, 0, 0, 9223372036854774784.0, 0},
                    {"0", "0", "0", "-9223372036854775808", "0", "0", "0", "0", "9223372036854774784", "0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // The expected bits were worked out independently with exact rationals, rounding every product
 // and the sum to a 64-bit significand and the figure to a double; plain double arithmetic
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnroundableCase{"twoToTheSixtyThird",
                                       {12, 12, 12, 9223372036854775808.0, 12, 12, 12, 12, 12, 12}},
                       UnroundableCase{"hugeNegativeLastSector", {12, 12, 12, 12, 12, 12, 12, 12, 12, -1e300}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct OverflowCase {
     const char* name;
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OverflowCase{"firstGeneralFigure", 1e300, 0, {1, 2, 1e300, 1, 1, 1, 1, 1, 1, 1}, 3},
                       OverflowCase{"secondGeneralFigure", 0, 1e308, {1, 1, 1, 1e10, 1, 1, 1, 1, 1, 1}, 4},
                       OverflowCase{"firstSector", 1e200, 1e200, {1e200, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 class NoCountryForExport : public SectorBreakdown, public ::testing::WithParamInterface<int> {};
 
@@ -612,9 +612,9 @@ INSTANTIATE_TEST_SUITE_P(EachErrorAtEachCall, FailedWrite,
                                                               FailingCall::last_byte, FailingCall::sync,
                                                               FailingCall::close),
                                             ::testing::ValuesIn(injected_errors)),
-                         [](const auto& info) {
+                         [](const auto& test_info) {
                              std::ostringstream name;
-                             name << std::get<0>(info.param) << "Errno" << std::get<1>(info.param);
+                             name << std::get<0>(test_info.param) << "Errno" << std::get<1>(test_info.param);
                              return name.str();
                          });
 

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Turnovers, CountryTurnover,
                                            TurnoverCase{"wholeWorld", 2.5e9, 2.5e9, "38000"},
                                            // the product is beyond a double's range but not beyond extended precision
                                            TurnoverCase{"productBeyondDouble", 1e305, 1e305, "38000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Views, countryViewAfterANewGameShowsTheAllocationsLastCountry)
 {
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"beyondDoubleNegative", 38000, -1e300, 1e-300, "Débordement en virgule flottante"},
                       FailureCase{"beyondInt64", 38000, 1e15, 1, "Opération en virgule flottante incorrecte"},
                       FailureCase{"beyondInt64Negative", 38000, -1e15, 1, "Opération en virgule flottante incorrecte"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(Views, countryViewBeforeAnyNewGameFailsEachTimeWithAnEmptyName)
 {

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(ModeRuns, PlayerTwoPercentage,
                                            ModeRun{"manual_and_automaton", {mixed}},
                                            ModeRun{"automaton_only", {automaton_only}},
                                            ModeRun{"modesInTurn", {manual_only, automaton_only, mixed}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(YearlyTurn, fixedPointsStayExactAndLargeOutputsShowAllTheirDigits)
 {

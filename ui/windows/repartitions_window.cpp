@@ -101,6 +101,126 @@ void insert_chart(QTextCursor& cursor, const QStringList& lines, int chart)
 constexpr Qt::WindowFlags window_flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
+// What a chart's span becomes: pieces of text with a line break between two pieces, all of
+// them chart text.
+struct Replacement {
+    QStringList pieces;
+    bool break_before = false; // an unmarked break, before the pieces
+    bool break_after = false;  // an unmarked break, after them
+};
+
+// The spans of one chart (indices into the spans, in document order) and the lines they hold.
+struct ChartOfSpans {
+    std::vector<std::size_t> spans;
+    qsizetype lines = 1;
+};
+
+ChartOfSpans spans_of_chart(const QTextDocument& document, const std::vector<ChartSpan>& spans, std::size_t first)
+{
+    ChartOfSpans of_chart;
+    for (std::size_t k = first; k < spans.size(); ++k) {
+        if (spans[k].chart != spans[first].chart)
+            continue;
+        of_chart.spans.push_back(k);
+        for (int position = spans[k].start; position < spans[k].end; ++position)
+            of_chart.lines += is_line_break(document, position) ? 1 : 0;
+    }
+    return of_chart;
+}
+
+// Line for line: what the player typed into a chart line stays on that line. A line cut in two
+// by typed text gets its new text in its first piece.
+void replace_line_for_line(const QString& text, const std::vector<ChartSpan>& spans,
+                           const std::vector<std::size_t>& of_chart, const QStringList& lines,
+                           std::vector<Replacement>& replacements)
+{
+    std::vector<bool> given(static_cast<std::size_t>(lines.size()), false);
+    qsizetype line = 0;
+    for (std::size_t n = 0; n < of_chart.size(); ++n) {
+        const ChartSpan& span = spans[of_chart[n]];
+        const QStringList old_pieces = text.mid(span.start, span.end - span.start).split(QLatin1Char('\n'));
+        QStringList& pieces = replacements[of_chart[n]].pieces;
+        for (qsizetype i = 0; i < old_pieces.size(); ++i, ++line) {
+            const auto at = static_cast<std::size_t>(line);
+            // An empty piece that ends a span leaves its line to the next span, which goes on on
+            // the same line after the text typed there.
+            const bool leaves_line = i + 1 == old_pieces.size() && old_pieces[i].isEmpty() && n + 1 < of_chart.size();
+            const bool gives = !given[at] && !leaves_line;
+            pieces << (gives ? lines[line] : QString());
+            given[at] = given[at] || gives;
+        }
+        --line; // the last piece's line goes on in the next span
+    }
+}
+
+// A chart of another length (a message in place of figures): the new chart stands where the
+// old one began, keeping its breaks with the text around it; its other pieces go.
+void replace_whole_chart(const QTextDocument& document, const std::vector<ChartSpan>& spans,
+                         const std::vector<std::size_t>& of_chart, const QStringList& lines,
+                         std::vector<Replacement>& replacements)
+{
+    const int document_end = document.characterCount() - 1;
+    for (const std::size_t k : of_chart) {
+        const ChartSpan& span = spans[k];
+        Replacement& replacement = replacements[k];
+        const bool text_before = span.start > 0;
+        const bool text_after = span.end < document_end;
+        if (k == of_chart.front()) {
+            replacement.pieces = lines;
+            replacement.break_before = is_line_break(document, span.start) && text_before;
+            replacement.break_after = is_line_break(document, span.end - 1) && text_after;
+            continue;
+        }
+        bool breaks_within = false;
+        for (int position = span.start; position < span.end && !breaks_within; ++position)
+            breaks_within = is_line_break(document, position);
+        // What the player typed on either side of this piece stays on lines of its own.
+        replacement.break_before = breaks_within && text_before && text_after;
+    }
+}
+
+// What each span becomes with the chart's new lines, worked out in document order.
+std::vector<Replacement> chart_replacements(const QTextDocument& document, const std::vector<ChartSpan>& spans,
+                                            const QStringList& lines)
+{
+    const QString text = document.toPlainText(); // one character per position, breaks as '\n'
+    std::vector<Replacement> replacements(spans.size());
+    std::vector<int> done;
+    for (std::size_t first = 0; first < spans.size(); ++first) {
+        const int chart = spans[first].chart;
+        if (std::find(done.begin(), done.end(), chart) != done.end())
+            continue;
+        done.push_back(chart);
+        const ChartOfSpans of_chart = spans_of_chart(document, spans, first);
+        if (of_chart.lines == lines.size())
+            replace_line_for_line(text, spans, of_chart.spans, lines, replacements);
+        else
+            replace_whole_chart(document, spans, of_chart.spans, lines, replacements);
+    }
+    return replacements;
+}
+
+// Puts the replacements in, from the end backwards so that the spans still to do keep their
+// positions, in one step of undo.
+void replace_spans(QTextDocument& document, const std::vector<ChartSpan>& spans,
+                   const std::vector<Replacement>& replacements, const std::vector<int>& numbers)
+{
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (std::size_t k = spans.size(); k-- > 0;) {
+        const Replacement& replacement = replacements[k];
+        edit.setPosition(spans[k].start);
+        edit.setPosition(spans[k].end, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        if (replacement.break_before)
+            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
+        insert_chart(edit, replacement.pieces, numbers[k]);
+        if (replacement.break_after)
+            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
+    }
+    edit.endEditBlock();
+}
+
 } // namespace
 
 TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
@@ -254,82 +374,8 @@ void TForm2::redraw_charts()
     const std::vector<ChartSpan> spans = chart_spans(document);
     if (spans.empty())
         return;
-    const QStringList lines = chart_for_export();
-    const int document_end = document.characterCount() - 1;
-    const QString text = document.toPlainText(); // one character per position, breaks as '\n'
-
-    // What each span becomes, worked out in document order: pieces of text with a line break
-    // between two pieces, all of them chart text.
-    struct Replacement {
-        QStringList pieces;
-        bool break_before = false; // an unmarked break, before the pieces
-        bool break_after = false;  // an unmarked break, after them
-    };
-    std::vector<Replacement> replacements(spans.size());
-    std::vector<int> done;
-    for (std::size_t first = 0; first < spans.size(); ++first) {
-        const int chart = spans[first].chart;
-        if (std::find(done.begin(), done.end(), chart) != done.end())
-            continue;
-        done.push_back(chart);
-        std::vector<std::size_t> of_chart;
-        qsizetype old_lines = 1;
-        for (std::size_t k = first; k < spans.size(); ++k) {
-            if (spans[k].chart != chart)
-                continue;
-            of_chart.push_back(k);
-            for (int position = spans[k].start; position < spans[k].end; ++position)
-                old_lines += is_line_break(document, position) ? 1 : 0;
-        }
-
-        if (old_lines == lines.size()) {
-            // Line for line: what the player typed into a chart line stays on that line. A line
-            // cut in two by typed text gets its new text in its first piece.
-            std::vector<bool> given(static_cast<std::size_t>(lines.size()), false);
-            qsizetype line = 0;
-            for (std::size_t n = 0; n < of_chart.size(); ++n) {
-                const ChartSpan& span = spans[of_chart[n]];
-                const QStringList old_pieces = text.mid(span.start, span.end - span.start).split(QLatin1Char('\n'));
-                QStringList& pieces = replacements[of_chart[n]].pieces;
-                for (qsizetype i = 0; i < old_pieces.size(); ++i, ++line) {
-                    const auto at = static_cast<std::size_t>(line);
-                    // An empty piece that ends a span leaves its line to the next span, which
-                    // goes on on the same line after the text typed there.
-                    const bool leaves_line =
-                        i + 1 == old_pieces.size() && old_pieces[i].isEmpty() && n + 1 < of_chart.size();
-                    const bool gives = !given[at] && !leaves_line;
-                    pieces << (gives ? lines[line] : QString());
-                    given[at] = given[at] || gives;
-                }
-                --line; // the last piece's line goes on in the next span
-            }
-            continue;
-        }
-
-        // A chart of another length (a message in place of figures): the new chart stands where
-        // the old one began, keeping its breaks with the text around it; its other pieces go.
-        for (const std::size_t k : of_chart) {
-            const ChartSpan& span = spans[k];
-            Replacement& replacement = replacements[k];
-            const bool text_before = span.start > 0;
-            const bool text_after = span.end < document_end;
-            if (k == of_chart.front()) {
-                replacement.pieces = lines;
-                replacement.break_before = is_line_break(document, span.start) && text_before;
-                replacement.break_after = is_line_break(document, span.end - 1) && text_after;
-                continue;
-            }
-            bool breaks_within = false;
-            for (int position = span.start; position < span.end && !breaks_within; ++position)
-                breaks_within = is_line_break(document, position);
-            // What the player typed on either side of this piece stays on lines of its own.
-            replacement.break_before = breaks_within && text_before && text_after;
-        }
-    }
-
-    // From the end backwards, so that the spans still to do keep their positions.
-    QTextCursor edit(&document);
-    edit.beginEditBlock();
+    const std::vector<Replacement> replacements = chart_replacements(document, spans, chart_for_export());
+    // Each chart's spans keep one number between them, a new one for each chart.
     std::vector<int> numbers(spans.size(), 0);
     for (std::size_t k = 0; k < spans.size(); ++k) {
         const auto same_chart = [&](std::size_t j) { return spans[j].chart == spans[k].chart; };
@@ -338,18 +384,7 @@ void TForm2::redraw_charts()
             ++earlier;
         numbers[k] = earlier < k ? numbers[earlier] : ++charts_drawn_;
     }
-    for (std::size_t k = spans.size(); k-- > 0;) {
-        const Replacement& replacement = replacements[k];
-        edit.setPosition(spans[k].start);
-        edit.setPosition(spans[k].end, QTextCursor::KeepAnchor);
-        edit.removeSelectedText();
-        if (replacement.break_before)
-            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
-        insert_chart(edit, replacement.pieces, numbers[k]);
-        if (replacement.break_after)
-            edit.insertBlock(edit.blockFormat(), QTextCharFormat());
-    }
-    edit.endEditBlock();
+    replace_spans(document, spans, replacements, numbers);
     keep_typing_unmarked();
 }
 

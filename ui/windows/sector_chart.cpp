@@ -2,6 +2,7 @@
 #include "sector_chart.h"
 
 #include "extended_math.h"
+#include "wide_integers.h"
 
 #include <algorithm>
 
@@ -18,15 +19,15 @@ QString figure_text(std::int64_t figure) { return QString::fromStdString(quorvan
 QChar bar_glyph(std::int64_t figure) { return figure < 0 ? negative_bar_glyph : positive_bar_glyph; }
 
 // |figure| without overflow for the most negative figure.
-unsigned __int128 magnitude(std::int64_t figure)
+quorvane::uint128 magnitude(std::int64_t figure)
 {
-    const auto value = static_cast<__int128>(figure);
-    return static_cast<unsigned __int128>(value < 0 ? -value : value);
+    const auto value = static_cast<quorvane::int128>(figure);
+    return static_cast<quorvane::uint128>(value < 0 ? -value : value);
 }
 
-unsigned __int128 largest_magnitude(const Figures& figures)
+quorvane::uint128 largest_magnitude(const Figures& figures)
 {
-    unsigned __int128 largest = 0;
+    quorvane::uint128 largest = 0;
     for (const std::int64_t figure : figures)
         largest = std::max(largest, magnitude(figure));
     return largest;
@@ -51,12 +52,12 @@ QString heading_line(const QString& country_name, quorvane::breakdown_variant va
 
 int bar_length(std::int64_t figure, const Figures& figures, int bar_width)
 {
-    const unsigned __int128 largest = largest_magnitude(figures);
-    const unsigned __int128 size = magnitude(figure);
+    const quorvane::uint128 largest = largest_magnitude(figures);
+    const quorvane::uint128 size = magnitude(figure);
     if (size == 0 || bar_width <= 0)
         return 0;
     // size <= largest, so the length never exceeds bar_width, and 128 bits hold the product.
-    const unsigned __int128 width = static_cast<unsigned>(bar_width);
+    const quorvane::uint128 width = static_cast<unsigned>(bar_width);
     const auto nearest = static_cast<int>((2 * size * width + largest) / (2 * largest));
     return std::max(nearest, 1);
 }
