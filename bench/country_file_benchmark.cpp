@@ -78,7 +78,7 @@ void BM_ReadAndMemchrScan(benchmark::State& bench)
         ::close(fd);
         benchmark::DoNotOptimize(lines);
     }
-    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file().size()));
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(file().size()));
     bench.counters["peak_rss_MiB"] = peak_resident_mib();
 }
 
@@ -92,7 +92,7 @@ void BM_LoadCountryData(benchmark::State& bench)
         benchmark::DoNotOptimize(state.countries_datas);
     }
     std::filesystem::current_path(previous);
-    bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * file().size()));
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(file().size()));
     bench.counters["peak_rss_MiB"] = peak_resident_mib();
 }
 

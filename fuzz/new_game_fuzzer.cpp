@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string theirs;
             try {
                 reference::allocation_target(game.state);
-            } catch (const GameError& e) {
-                theirs = e.what();
+            } catch (const GameError& refusal) {
+                theirs = refusal.what();
             }
             if (theirs == failure)
                 return 0;

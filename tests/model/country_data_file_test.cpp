@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"emptyLineBetweenRecords", numbered_records(1) + "\nItalie\n201 202\n", 2, 1},
         MalformedCase{"decimalComma", numbered_records(4) + "Pays\n501 502 503,5\n", 5, 3},
         MalformedCase{"noBreakSpaceJoinedToDigits", "Pays\n101 102\xA0 103\n", 1, 2}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test_info) { return std::string(test_info.param.what); });
 
 TEST_F(CountryFileLoad, tooLargeANumberOverflows)
 {
@@ -498,8 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
             BlockCase{"numberEndsTheFile", "Pays\n5 6", {5, 6, 0}, ""}),
         ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{63},
                           std::size_t{64}, std::size_t{65})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).what) + "_blocksOf" + std::to_string(std::get<1>(info.param));
+    [](const auto& test_info) {
+        return std::string(std::get<0>(test_info.param).what) + "_blocksOf" +
+               std::to_string(std::get<1>(test_info.param));
     });
 
 } // namespace
