@@ -325,6 +325,90 @@ struct Significand {
     return true;
 }
 
+// What the number syntax finds in a token: its sign, its digit runs and its power of ten.
+struct TokenParts {
+    bool negative = false;
+    std::size_t number_start = 0; // after the sign, where from_chars starts
+    Significand significand;
+    std::string_view integer_digits;
+    std::string_view fraction_digits;
+    std::string_view exponent; // after the "e", its sign included
+    long long power = 0;
+};
+
+// Splits a token into its parts; false when it breaks the number syntax.
+inline bool split_token(std::string_view token, TokenParts& parts)
+{
+    std::size_t i = 0;
+    const std::size_t n = token.size();
+    if (i < n && (token[i] == '+' || token[i] == '-'))
+        parts.negative = token[i++] == '-';
+    parts.number_start = i;
+    if (i == n)
+        return false; // a sign alone, or nothing at all
+    const std::size_t integer_start = i;
+    for (; i < n && is_digit(token[i]); ++i)
+        parts.significand.add(token[i]);
+    parts.integer_digits = token.substr(integer_start, i - integer_start);
+    if (i < n && token[i] == '.') {
+        const std::size_t fraction_start = ++i;
+        for (; i < n && is_digit(token[i]); ++i)
+            parts.significand.add(token[i]);
+        parts.fraction_digits = token.substr(fraction_start, i - fraction_start);
+    }
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        const std::size_t exponent_start = ++i;
+        bool negative_power = false;
+        if (i < n && (token[i] == '+' || token[i] == '-'))
+            negative_power = token[i++] == '-';
+        const std::size_t digits_start = i;
+        for (; i < n && is_digit(token[i]); ++i)
+            parts.power = std::min(parts.power * 10 + (token[i] - '0'), 1'000'000LL);
+        if (i == digits_start)
+            return false;
+        if (negative_power)
+            parts.power = -parts.power;
+        parts.exponent = token.substr(exponent_start, i - exponent_start);
+    }
+    return i == n;
+}
+
+// The value of digits that are exact in a double, scaled by a power of ten that is exact too:
+// one correctly rounded multiplication or division. False where that does not hold.
+inline bool exact_scaled_value(const TokenParts& parts, double& result)
+{
+    const long long scale = parts.power - static_cast<long long>(parts.fraction_digits.size());
+    if (parts.significand.significant_digits > 19 || parts.significand.value > largest_exact_integer ||
+        scale < -largest_exact_power || scale > largest_exact_power)
+        return false;
+    const auto digits = static_cast<double>(parts.significand.value);
+    const double magnitude = scale >= 0 ? digits * powers_of_ten[static_cast<std::size_t>(scale)]
+                                        : digits / powers_of_ten[static_cast<std::size_t>(-scale)];
+    result = parts.negative ? -magnitude : magnitude;
+    return true;
+}
+
+// The value through from_chars, which is locale-independent and correctly rounded and takes no
+// "+" sign; false where it does not read the whole token. Raises the overflow failure for a
+// magnitude beyond the doubles; one too small reads as zero.
+inline bool value_from_chars(std::string_view token, const TokenParts& parts, double& result)
+{
+    double magnitude = 0.0;
+    const char* const first = token.data() + parts.number_start;
+    const char* const last = token.data() + token.size();
+    const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) {
+        if (decimal_magnitude(parts.integer_digits, parts.fraction_digits, parts.exponent) >= 0)
+            raise_failure<messages::fp_overflow>();
+        result = parts.negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (error != std::errc() || end != last)
+        return false;
+    result = parts.negative ? -magnitude : magnitude;
+    return true;
+}
+
 // True with the token's value in result, false when the token breaks the number syntax. A flag
 // and a double rather than std::optional, whose return through two registers stalls the reader.
 template <bool with_shortcut>
@@ -334,79 +418,18 @@ bool parse_token(std::string_view token, double& result)
         if (parse_plain_token(token, result))
             return true;
     }
-    std::size_t i = 0;
-    const std::size_t n = token.size();
-    bool negative = false;
-    if (i < n && (token[i] == '+' || token[i] == '-'))
-        negative = token[i++] == '-';
-    const std::size_t number_start = i;
-    if (i == n)
-        return false; // a sign alone, or nothing at all
-
-    Significand significand;
-    const std::size_t integer_start = i;
-    for (; i < n && is_digit(token[i]); ++i)
-        significand.add(token[i]);
-    const std::string_view integer_digits = token.substr(integer_start, i - integer_start);
-    std::string_view fraction_digits;
-    if (i < n && token[i] == '.') {
-        const std::size_t fraction_start = ++i;
-        for (; i < n && is_digit(token[i]); ++i)
-            significand.add(token[i]);
-        fraction_digits = token.substr(fraction_start, i - fraction_start);
-    }
-    std::string_view exponent;
-    long long power = 0;
-    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
-        const std::size_t exponent_start = ++i;
-        bool negative_power = false;
-        if (i < n && (token[i] == '+' || token[i] == '-'))
-            negative_power = token[i++] == '-';
-        const std::size_t digits_start = i;
-        for (; i < n && is_digit(token[i]); ++i)
-            power = std::min(power * 10 + (token[i] - '0'), 1'000'000LL);
-        if (i == digits_start)
-            return false;
-        if (negative_power)
-            power = -power;
-        exponent = token.substr(exponent_start, i - exponent_start);
-    }
-    if (i != n)
+    TokenParts parts;
+    if (!split_token(token, parts))
         return false;
-
-    const double zero = negative ? -0.0 : 0.0;
-    if (integer_digits.empty() && fraction_digits.empty()) {
-        result = zero; // "." or "e5": both digit runs empty read as 0
+    if (parts.integer_digits.empty() && parts.fraction_digits.empty()) {
+        result = parts.negative ? -0.0 : 0.0; // "." or "e5": both digit runs empty read as 0
         return true;
     }
-
     if constexpr (with_shortcut && shortcut_available) {
-        const long long scale = power - static_cast<long long>(fraction_digits.size());
-        if (significand.significant_digits <= 19 && significand.value <= largest_exact_integer &&
-            scale >= -largest_exact_power && scale <= largest_exact_power) {
-            const auto digits = static_cast<double>(significand.value);
-            const double magnitude = scale >= 0 ? digits * powers_of_ten[static_cast<std::size_t>(scale)]
-                                                : digits / powers_of_ten[static_cast<std::size_t>(-scale)];
-            result = negative ? -magnitude : magnitude;
+        if (exact_scaled_value(parts, result))
             return true;
-        }
     }
-
-    // from_chars is locale-independent and correctly rounded; it takes no "+" sign.
-    double magnitude = 0.0;
-    const char* const first = token.data() + number_start;
-    const char* const last = token.data() + n;
-    const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) {
-        if (decimal_magnitude(integer_digits, fraction_digits, exponent) >= 0)
-            raise_failure<messages::fp_overflow>();
-        result = zero; // too small: the nearest double is zero
-        return true;
-    }
-    if (error != std::errc() || end != last)
-        return false;
-    result = negative ? -magnitude : magnitude;
-    return true;
+    return value_from_chars(token, parts, result);
 }
 
 template <class Source>
