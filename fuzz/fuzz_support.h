@@ -3,6 +3,7 @@
 
 // What both fuzz targets share: reading their input field by field, and the checks that
 // hold after every operation of any game.
+#include "fuzz_input.h"
 #include "game_state.h"
 #include "messages.h"
 
@@ -14,40 +15,6 @@
 #include <string_view>
 
 namespace fuzz {
-
-// An input taken from its front: fixed fields first, the rest as "countries.txt".
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    std::uint8_t byte()
-    {
-        if (size_ == 0)
-            return 0;
-        --size_;
-        return *data_++;
-    }
-    std::uint32_t word()
-    {
-        std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k)
-            value |= std::uint32_t{byte()} << (8 * k);
-        return value;
-    }
-    std::string_view take(std::size_t count)
-    {
-        count = std::min(count, size_);
-        const std::string_view taken(reinterpret_cast<const char*>(data_), count);
-        data_ += count;
-        size_ -= count;
-        return taken;
-    }
-    std::string_view rest() { return take(size_); }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-};
 
 // Cycles an allocation may run under the fuzzers: long allocations are the deterministic
 // tests' business, and a fuzz input must stay cheap.

@@ -2,6 +2,7 @@
 #include "operations_transcript.h"
 
 #include "count_only_window.h"
+#include "fuzz_input.h"
 #include "game.h"
 #include "game_error.h"
 #include "operation.h"
@@ -18,39 +19,6 @@
 namespace quorvane {
 
 namespace {
-
-// The operations fuzzer's input, read the same way: fixed fields first, the rest as the file.
-class InputBytes {
-public:
-    InputBytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t byte()
-    {
-        if (size_ == 0)
-            return 0;
-        --size_;
-        return *data_++;
-    }
-    std::uint32_t word()
-    {
-        std::uint32_t value = 0;
-        for (int k = 0; k < 4; ++k)
-            value |= std::uint32_t{byte()} << (8 * k);
-        return value;
-    }
-    std::string_view take(std::size_t count)
-    {
-        count = std::min(count, size_);
-        const std::string_view taken(reinterpret_cast<const char*>(data_), count);
-        data_ += count;
-        size_ -= count;
-        return taken;
-    }
-    std::string_view rest() { return take(size_); }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-};
 
 class LinePanel final : public TextPanel {
 public:
@@ -161,7 +129,7 @@ void record_state(Sink& t, const GameState& s)
 
 std::string operations_transcript(const std::uint8_t* data, std::size_t size)
 {
-    InputBytes input(data, size);
+    fuzz::Input input(data, size);
     const std::uint32_t seed = input.word();
     // The operations fuzzer's cycle bound: 1 to 256.
     const std::int64_t bound = 1 + input.byte();
