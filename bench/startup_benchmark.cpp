@@ -98,7 +98,7 @@ Run run_once(const ChildOptions& options)
             static_cast<double>(ended->peak_memory_kib()) / 1024.0};
 }
 
-void BM_StartUp(benchmark::State& state, std::string platform)
+void BM_StartUp(benchmark::State& state, const std::string& platform)
 {
     try {
         std::vector<ChildOptions> options;

@@ -195,9 +195,9 @@ else
   echo "== arm64: skipped (no aarch64-linux-gnu-g++ or qemu-aarch64)"
 fi
 
-echo "== clang-tidy: model/, ui/ and harness/"
+echo "== clang-tidy: the game, its tests, fuzzers and benchmarks"
 # The release build's compilation database; moc's generated files are not ours to check.
-mapfile -t tidy_sources < <(git ls-files 'model/*.cpp' 'ui/*.cpp' 'harness/*.cpp')
+mapfile -t tidy_sources < <(git ls-files '*.cpp')
 # Its findings go to standard output; what it says on standard error ("N warnings generated", or
 # why it could not check a file) is shown when it fails.
 tidy_errors=$(mktemp)

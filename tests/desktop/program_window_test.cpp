@@ -386,7 +386,7 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     ChildOptions manager_options;
     manager_options.arguments = {manager_program};
     if (std::string(GetParam().manager) == "openbox")
-        manager_options.arguments.push_back("--sm-disable");
+        manager_options.arguments.emplace_back("--sm-disable");
     manager_options.silence_stderr = true;
     manager_options.set_environment = {{"DISPLAY", server.name()},
                                        {"HOME", home.path().string()},
@@ -415,7 +415,10 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     std::this_thread::sleep_for(500ms);
     const auto extents = property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     ASSERT_TRUE(extents && extents->size() == 4) << GetParam().manager << " reported no frame extents";
-    const long left = (*extents)[0], right = (*extents)[1], top = (*extents)[2], bottom = (*extents)[3];
+    const long left = (*extents)[0];
+    const long right = (*extents)[1];
+    const long top = (*extents)[2];
+    const long bottom = (*extents)[3];
     EXPECT_GT(top, 0) << GetParam().manager << " gave the window no title bar";
 
     const ScreenRect client = client_rectangle(display.get(), window);

@@ -45,7 +45,7 @@ std::string numbered_file(const std::string& eol = "\n")
 {
     std::string text;
     for (int i = 1; i <= countries; ++i)
-        text += "Pays" + eol + twelve(100 * i + 1) + eol;
+        text.append("Pays").append(eol).append(twelve(100 * i + 1)).append(eol);
     return text;
 }
 

@@ -113,8 +113,11 @@ std::string first_difference(const std::string& hardware, const std::string& sof
         const bool s_more = static_cast<bool>(std::getline(s, s_line));
         if (!h_more && !s_more)
             return "no difference";
-        if (h_more != s_more || h_line != s_line)
-            return "line " + std::to_string(line) + ": long double \"" + h_line + "\", software \"" + s_line + "\"";
+        if (h_more != s_more || h_line != s_line) {
+            std::ostringstream where;
+            where << "line " << line << ": long double \"" << h_line << "\", software \"" << s_line << '"';
+            return where.str();
+        }
     }
 }
 

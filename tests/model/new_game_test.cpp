@@ -175,7 +175,8 @@ TEST_F(NewGame, allocationAgreesWithTheStepByStepRules)
             set_capacities(table);
             GameState expected = game.state;
             const std::int32_t target = allocation_target(game.state);
-            RandomGenerator mine(s), reference(s);
+            RandomGenerator mine(s);
+            RandomGenerator reference(s);
             run_initial_allocation(game.state, target, mine);
             reference::allocation(expected, target, reference);
             EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "seed " << s;
@@ -409,7 +410,7 @@ struct TargetCase {
     std::int64_t target; // meaningful when message is empty
     std::string_view message;
     // How the allocation run on an accepted target ends: "" when the rules take it to an end.
-    std::string_view allocation = "";
+    std::string_view allocation{};
     std::uint32_t seed = 20131;
 };
 
@@ -563,7 +564,8 @@ TEST_F(NewGame, dataInsideTheLimitsWithLargeCapacitiesIsAllocated)
             set_capacities(table);
             GameState expected = game.state;
             const std::int32_t target = allocation_target(game.state);
-            RandomGenerator mine(s), theirs(s);
+            RandomGenerator mine(s);
+            RandomGenerator theirs(s);
             EXPECT_EQ(run_initial_allocation(game.state, target, mine),
                       reference::allocation(expected, target, theirs));
             EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "seed " << s;
@@ -589,7 +591,8 @@ TEST_F(NewGame, aBoundedAllocationStopsWhereTheStepByStepOneStops)
             set_capacities(table);
             GameState expected = game.state;
             const std::int32_t target = allocation_target(game.state);
-            RandomGenerator mine(77), theirs(77);
+            RandomGenerator mine(77);
+            RandomGenerator theirs(77);
             const AllocationEnd end = run_initial_allocation(game.state, target, mine, {bound});
             EXPECT_EQ(end, reference::allocation(expected, target, theirs, bound)) << "bound " << bound;
             EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
@@ -627,7 +630,8 @@ TEST_F(NewGame, longRunsOfStepsAgreeWithTheStepByStepRules)
                 set_capacities(table);
                 GameState expected = game.state;
                 const std::int32_t target = allocation_target(game.state);
-                RandomGenerator mine(s), theirs(s);
+                RandomGenerator mine(s);
+                RandomGenerator theirs(s);
                 EXPECT_EQ(run_initial_allocation(game.state, target, mine, {bound}),
                           reference::allocation(expected, target, theirs, bound));
                 EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
@@ -643,7 +647,8 @@ TEST(RandomGeneratorJump, skippingIsDrawing)
 {
     for (const std::uint64_t n : {0ull, 1ull, 2ull, 7ull, 8ull, 9ull, 1000ull, 65537ull, 1234567ull}) {
         for (const std::uint32_t s : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
-            RandomGenerator drawn(s), skipped(s);
+            RandomGenerator drawn(s);
+            RandomGenerator skipped(s);
             for (std::uint64_t k = 0; k < n; ++k)
                 drawn.draw_country();
             skipped.skip(n);

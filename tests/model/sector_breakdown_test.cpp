@@ -424,7 +424,7 @@ TEST_F(SectorBreakdown, aReadOnlyFileIsRefusedAndShowsNoWindow)
             return child_failure(5, "the new figures were not kept");
         if (chmod(file.c_str(), 0644) != 0)
             return child_failure(6, "the owner could not make its file writable");
-        if (export_failure(ratio) != "" || window.calls != 1)
+        if (!export_failure(ratio).empty() || window.calls != 1)
             return child_failure(7, "the writable file was not written");
         return 0;
     });
@@ -682,7 +682,7 @@ TEST_F(SectorBreakdown, aReaderPollingTheFileOnlyEverSeesWholeExports)
     int failures = 0;
     for (int k = 1; k <= exports; ++k) {
         game.state.country_mouse = k % 2 == 0 ? 3 : 40;
-        if (export_failure(ratio) != "")
+        if (!export_failure(ratio).empty())
             ++failures;
     }
     done = true;

@@ -244,8 +244,11 @@ private:
 TEST_F(Views, creditsWriteTheirStepsInOrder)
 {
     std::vector<std::string> journal;
-    JournalPanel memo1("Memo1", journal), memo2("Memo2", journal), memo5("Memo5", journal), memo6("Memo6", journal),
-        memo7("Memo7", journal);
+    JournalPanel memo1("Memo1", journal);
+    JournalPanel memo2("Memo2", journal);
+    JournalPanel memo5("Memo5", journal);
+    JournalPanel memo6("Memo6", journal);
+    JournalPanel memo7("Memo7", journal);
     game.attach_panels({&memo1, &memo2, &memo5, &memo6, &memo7});
 
     game.show_credits();

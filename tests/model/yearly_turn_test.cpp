@@ -305,7 +305,9 @@ private:
 
 TEST_F(YearlyTurn, actionTwoIsTrueOnlyWhileTheTurnRuns)
 {
-    FlagWatchingPanel memo1(game.state.action2), memo2(game.state.action2), memo6(game.state.action2);
+    FlagWatchingPanel memo1(game.state.action2);
+    FlagWatchingPanel memo2(game.state.action2);
+    FlagWatchingPanel memo6(game.state.action2);
     game.attach_panels({&memo1, &memo2, &panels.Memo5, &memo6, &panels.Memo7});
     start_like_new_game();
 

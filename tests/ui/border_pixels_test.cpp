@@ -109,6 +109,19 @@ QRect device_rect(const TForm1& form, const QWidget* control, qreal ratio)
         QPoint(device_edge(at.x() + control->width(), ratio) - 1, device_edge(at.y() + control->height(), ratio) - 1)};
 }
 
+// Why a border line of `border` on `other` does not stand out enough (3 to 1), or nothing.
+QString too_faint(const QString& name, QRgb border, QRgb other)
+{
+    const double contrast = contrast_ratio(QColor(border), QColor(other));
+    if (contrast >= 3.0)
+        return {};
+    return QStringLiteral("%1: border #%2 on #%3 stands out %4 to 1")
+        .arg(name)
+        .arg(border & 0xffffff, 6, 16)
+        .arg(other & 0xffffff, 6, 16)
+        .arg(contrast);
+}
+
 // Whether the logical point under device pixel `pixel` lies on or next to a control or label
 // other than `control`; with `above_only`, only those stacked above it count.
 bool near_another_control(const TForm1& form, const QWidget* control, const QPoint& pixel, qreal ratio, bool above_only)
@@ -218,10 +231,7 @@ private slots:
         const QImage grab = form.grab().toImage();
         const qreal ratio = grab.devicePixelRatio();
 
-        const QPoint at = panel->mapTo(&form, QPoint(0, 0));
-        const QRect device(
-            QPoint(device_edge(at.x(), ratio), device_edge(at.y(), ratio)),
-            QPoint(device_edge(at.x() + panel->width(), ratio) - 1, device_edge(at.y() + panel->height(), ratio) - 1));
+        const QRect device = device_rect(form, panel, ratio);
         // One logical pixel, whole: one device pixel below a scale of 2, two from 2 to 2.99, as
         // wide as a button's border line.
         const int width = std::max(1, static_cast<int>(std::floor(ratio)));
@@ -258,12 +268,8 @@ private slots:
         }
         QVERIFY(outside_checked > 0);
         for (const QRgb other : {face, background}) {
-            const double contrast = contrast_ratio(QColor(border), QColor(other));
-            QVERIFY2(contrast >= 3.0, qPrintable(QStringLiteral("%1: border #%2 on #%3 stands out %4 to 1")
-                                                     .arg(name)
-                                                     .arg(border & 0xffffff, 6, 16)
-                                                     .arg(other & 0xffffff, 6, 16)
-                                                     .arg(contrast)));
+            const QString faint = too_faint(name, border, other);
+            QVERIFY2(faint.isEmpty(), qPrintable(faint));
         }
     }
 

@@ -70,7 +70,9 @@ private slots:
         const quorvane::GameState before = window_->game.state;
         QVERIFY(form.findChild<QDialog*>() == nullptr); // built when asked for, not at start-up
 
-        QString title, text, button;
+        QString title;
+        QString text;
+        QString button;
         bool modal = false;
         ModalWindowCloser reader([&](QWidget& box) {
             title = box.windowTitle();

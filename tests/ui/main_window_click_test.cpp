@@ -33,7 +33,7 @@ std::string small_country_file()
         figures[0] = 10 + country % 7;
         figures[1] = 300 + 13 * country;
         for (int sector = 1; sector <= quorvane::sectors; ++sector)
-            figures[static_cast<std::size_t>(sector + 1)] = 5 + (country * sector) % 11 + 0.3;
+            figures[static_cast<std::size_t>(sector) + 1] = 5 + (country * sector) % 11 + 0.3;
         records.push_back(figures);
     }
     return country_file(records);
@@ -175,48 +175,7 @@ private slots:
         QCOMPARE(state.country_mouse, reference.game.state.country_mouse);
         if (operation != Operation::new_game)
             QCOMPARE(state.country_mouse, bresil);
-        switch (operation) {
-        case Operation::new_game:
-            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2000"});
-            QCOMPARE(state.year, 2000);
-            break;
-        case Operation::manual_only:
-        case Operation::manual_and_automaton:
-        case Operation::automaton_only:
-            QCOMPARE(window_->form.Memo1->lines(),
-                     (QStringList{" MONDE : ", number(rounded(state.world_output_1)) + " bits CA",
-                                  number(rounded(state.active_pct_1)) + "% pop.act."}));
-            QCOMPARE(window_->form.Memo2->lines(),
-                     (QStringList{" MONDE : ", number(rounded(state.world_output_2)) + " bits CA",
-                                  number(rounded(state.active_pct_2)) + "% pop.act."}));
-            QCOMPARE(window_->form.Memo6->lines(), QStringList{number(state.year)});
-            QCOMPARE(state.year, 2002);
-            break;
-        case Operation::holdings_1:
-        case Operation::holdings_2: {
-            const int player = operation == Operation::holdings_1 ? 1 : 2;
-            QCOMPARE(window_->form.Memo7->lines(),
-                     (QStringList{"Economie pour ce joueur dans ce pays :",
-                                  number(state.country_estimated[player][bresil]) + " Bits"}));
-            break;
-        }
-        case Operation::country_view: {
-            const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[bresil];
-            const auto turnover = rounded(static_cast<double>(product / state.capacity_total));
-            QCOMPARE(window_->form.Memo5->lines(),
-                     (QStringList{"Pays pris en compte :", "Bresil",
-                                  "CA théorique optimisé (Bits) :" + number(turnover), "en monnaie pays % US $"}));
-            break;
-        }
-        case Operation::credits:
-            QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
-            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
-            break;
-        case Operation::select_country:
-        case Operation::weighted_export:
-        case Operation::ratio_export:
-            QFAIL("no button runs this operation");
-        }
+        verifyWhatTheButtonShows(operation);
     }
 
     // A focused button is pressed by Space or Enter as well as by the mouse.
@@ -338,6 +297,54 @@ private slots:
     }
 
 private:
+    // What each button's own panels say after it, worked out from the state it left.
+    void verifyWhatTheButtonShows(Operation operation) const
+    {
+        const quorvane::GameState& state = window_->game.state;
+        switch (operation) {
+        case Operation::new_game:
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2000"});
+            QCOMPARE(state.year, 2000);
+            break;
+        case Operation::manual_only:
+        case Operation::manual_and_automaton:
+        case Operation::automaton_only:
+            QCOMPARE(window_->form.Memo1->lines(),
+                     (QStringList{" MONDE : ", number(rounded(state.world_output_1)) + " bits CA",
+                                  number(rounded(state.active_pct_1)) + "% pop.act."}));
+            QCOMPARE(window_->form.Memo2->lines(),
+                     (QStringList{" MONDE : ", number(rounded(state.world_output_2)) + " bits CA",
+                                  number(rounded(state.active_pct_2)) + "% pop.act."}));
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{number(state.year)});
+            QCOMPARE(state.year, 2002);
+            break;
+        case Operation::holdings_1:
+        case Operation::holdings_2: {
+            const int player = operation == Operation::holdings_1 ? 1 : 2;
+            QCOMPARE(window_->form.Memo7->lines(),
+                     (QStringList{"Economie pour ce joueur dans ce pays :",
+                                  number(state.country_estimated[player][bresil]) + " Bits"}));
+            break;
+        }
+        case Operation::country_view: {
+            const long double product = static_cast<long double>(state.world_bits) * state.country_capacity[bresil];
+            const auto turnover = rounded(static_cast<double>(product / state.capacity_total));
+            QCOMPARE(window_->form.Memo5->lines(),
+                     (QStringList{"Pays pris en compte :", "Bresil",
+                                  "CA théorique optimisé (Bits) :" + number(turnover), "en monnaie pays % US $"}));
+            break;
+        }
+        case Operation::credits:
+            QCOMPARE(window_->form.Memo1->lines(), (QStringList{"Auteur", "Brenlo"}));
+            QCOMPARE(window_->form.Memo6->lines(), QStringList{"2013"});
+            break;
+        case Operation::select_country:
+        case Operation::weighted_export:
+        case Operation::ratio_export:
+            QFAIL("no button runs this operation");
+        }
+    }
+
     std::unique_ptr<TemporaryFolder> scratch_;
     std::unique_ptr<ShownMainWindow> window_;
 };

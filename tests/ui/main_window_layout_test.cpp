@@ -20,6 +20,40 @@
 
 #include <memory>
 
+namespace {
+
+const QString label_kind = "QLabel";
+const QString panel_kind = "TextPanelWidget";
+
+// The layout's font, as asked for and as drawn.
+void verifyFont(const QFont& font, int font_pixels)
+{
+    QCOMPARE(font.pixelSize(), font_pixels);
+    QCOMPARE(font.family(), game_font(font_pixels).family());
+    QCOMPARE(font.stretch(), game_font(font_pixels).stretch());
+    QCOMPARE(font.weight(), QFont::Normal);
+    QCOMPARE(font.style(), QFont::StyleNormal);
+    // The face asked for is the face drawn, with no substitution behind it.
+    QCOMPARE(QFontInfo(font).family(), font.family());
+}
+
+// A panel's name stands on one line, as in the layout; labels are exactly as wide as their
+// captions in the layout's font, and a button leaves room for its frame.
+void verifyCaptionFits(QWidget* control, const QString& kind, const QRect& geometry, const QString& caption)
+{
+    if (auto* text_panel = qobject_cast<TextPanelWidget*>(control)) {
+        QCOMPARE(text_panel->document()->firstBlock().layout()->lineCount(), 1);
+        return;
+    }
+    const QFontMetrics metrics(control->font());
+    const int room = kind == label_kind ? geometry.width() : geometry.width() - 4;
+    QVERIFY2(metrics.horizontalAdvance(caption) <= room,
+             qPrintable(QString("%1 needs %2 pixels").arg(caption).arg(metrics.horizontalAdvance(caption))));
+    QVERIFY(metrics.height() <= geometry.height());
+}
+
+} // namespace
+
 class MainWindowLayoutTest : public QObject {
     Q_OBJECT
 private slots:
@@ -40,7 +74,10 @@ private slots:
         QTest::addColumn<int>("font_pixels");
         QTest::addColumn<int>("place");
         // In layout order, which is stacking order; labels take no focus.
-        const QString label = label_kind, panel = panel_kind, button = "QPushButton", none;
+        const QString label = label_kind;
+        const QString panel = panel_kind;
+        const QString button = "QPushButton";
+        const QString none;
         int place = 0;
         auto row = [&place](const QString& name, const QString& kind, QRect geometry, const QString& caption,
                             const QString& next, int font_pixels) {
@@ -96,28 +133,8 @@ private slots:
             shown = text_panel->lines().join(u'\n');
         QCOMPARE(shown, caption);
 
-        const QFont font = control->font();
-        QCOMPARE(font.pixelSize(), font_pixels);
-        QCOMPARE(font.family(), game_font(font_pixels).family());
-        QCOMPARE(font.stretch(), game_font(font_pixels).stretch());
-        QCOMPARE(font.weight(), QFont::Normal);
-        QCOMPARE(font.style(), QFont::StyleNormal);
-        // The face asked for is the face drawn, with no substitution behind it.
-        QCOMPARE(QFontInfo(font).family(), font.family());
-
-        if (auto* text_panel = qobject_cast<TextPanelWidget*>(control)) {
-            // Its name stands on one line, as in the layout.
-            QCOMPARE(text_panel->document()->firstBlock().layout()->lineCount(), 1);
-        } else {
-            // Labels are exactly as wide as their captions in the layout's font; a button
-            // leaves room for its frame.
-            const int room = kind == label_kind ? geometry.width() : geometry.width() - 4;
-            QVERIFY2(
-                QFontMetrics(font).horizontalAdvance(caption) <= room,
-                qPrintable(
-                    QString("%1 needs %2 pixels").arg(caption).arg(QFontMetrics(font).horizontalAdvance(caption))));
-            QVERIFY(QFontMetrics(font).height() <= geometry.height());
-        }
+        verifyFont(control->font(), font_pixels);
+        verifyCaptionFits(control, kind, geometry, caption);
 
         if (next_in_tab_order.isEmpty()) {
             QCOMPARE(control->focusPolicy(), Qt::NoFocus);
@@ -261,9 +278,6 @@ private slots:
     }
 
 private:
-    static inline const QString label_kind = "QLabel";
-    static inline const QString panel_kind = "TextPanelWidget";
-
     std::unique_ptr<ShownMainWindow> window_;
 };
 

@@ -41,6 +41,65 @@ QList<QChar> access_letters(const QString& text)
     return letters;
 }
 
+struct CountryItem {
+    const char* menu;
+    const char* item;
+    const char* caption;
+};
+
+// The country items, menu by menu, in the order of the countries' indices.
+const CountryItem country_items[] = {
+    {"Africa1", "N9", "Ghana"},
+    {"Africa1", "N8", "Afrique du Sud"},
+    {"Africa1", "N7", "Nigeria"},
+    {"Africa1", "N6", "Congo"},
+    {"Africa1", "N5", "Zimbabwe"},
+    {"Africa1", "N4", "Algerie"},
+    {"Africa1", "N3", "Maroc"},
+    {"Africa1", "N2", "Soudan"},
+    {"Africa1", "N1", "Ethiopie"},
+    {"Africa1", "Egypt1", "Egypte"},
+    {"amerika1", "N18", "USA"},
+    {"amerika1", "N17", "Canada"},
+    {"amerika1", "N16", "Columbie"},
+    {"amerika1", "N15", "Venezuela"},
+    {"amerika1", "N14", "Cuba"},
+    {"amerika1", "N13", "Perou"},
+    {"amerika1", "N12", "Chili"},
+    {"amerika1", "N11", "Bresil"},
+    {"amerika1", "Argentina1", "Argentine"},
+    {"amerika1", "Mexique1", "Mexique"},
+    {"asia1", "N27", "Pakistan"},
+    {"asia1", "N26", "Arabie Saoudite"},
+    {"asia1", "N25", "Afghanistan"},
+    {"asia1", "N24", "Turquie"},
+    {"asia1", "N23", "Inde"},
+    {"asia1", "N22", "Japon"},
+    {"asia1", "N21", "Chine"},
+    {"asia1", "N20", "Irak"},
+    {"asia1", "N19", "Coree du Sud"},
+    {"asia1", "Egypt2", "Iran"},
+    {"europe1", "N36", "Russie"},
+    {"europe1", "N35", "Espagne"},
+    {"europe1", "N34", "Italie"},
+    {"europe1", "N33", "France"},
+    {"europe1", "N32", "Suede"},
+    {"europe1", "N31", "Grece"},
+    {"europe1", "N30", "Pologne"},
+    {"europe1", "N29", "Allemagne"},
+    {"europe1", "N28", "Belgique"},
+    {"europe1", "Russia1", "Grande Bretagne"},
+    {"oceania1", "N45", "Vietnam"},
+    {"oceania1", "N44", "Myanmar"},
+    {"oceania1", "N43", "Malaisie"},
+    {"oceania1", "N42", "Thailande"},
+    {"oceania1", "N41", "Indonesie"},
+    {"oceania1", "N40", "Australie"},
+    {"oceania1", "N39", "Philippines"},
+    {"oceania1", "N38", "Nouvelle Zelande"},
+    {"oceania1", "Cambodgia1", "Cambodge"},
+    {"oceania1", "Laos1", "Laos"},
+};
 } // namespace
 
 class MainWindowMenuTest : public QObject {
@@ -93,65 +152,8 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<int>("index");
-        struct Row {
-            const char* menu;
-            const char* item;
-            const char* caption;
-        };
-        static const Row rows[] = {
-            {"Africa1", "N9", "Ghana"},
-            {"Africa1", "N8", "Afrique du Sud"},
-            {"Africa1", "N7", "Nigeria"},
-            {"Africa1", "N6", "Congo"},
-            {"Africa1", "N5", "Zimbabwe"},
-            {"Africa1", "N4", "Algerie"},
-            {"Africa1", "N3", "Maroc"},
-            {"Africa1", "N2", "Soudan"},
-            {"Africa1", "N1", "Ethiopie"},
-            {"Africa1", "Egypt1", "Egypte"},
-            {"amerika1", "N18", "USA"},
-            {"amerika1", "N17", "Canada"},
-            {"amerika1", "N16", "Columbie"},
-            {"amerika1", "N15", "Venezuela"},
-            {"amerika1", "N14", "Cuba"},
-            {"amerika1", "N13", "Perou"},
-            {"amerika1", "N12", "Chili"},
-            {"amerika1", "N11", "Bresil"},
-            {"amerika1", "Argentina1", "Argentine"},
-            {"amerika1", "Mexique1", "Mexique"},
-            {"asia1", "N27", "Pakistan"},
-            {"asia1", "N26", "Arabie Saoudite"},
-            {"asia1", "N25", "Afghanistan"},
-            {"asia1", "N24", "Turquie"},
-            {"asia1", "N23", "Inde"},
-            {"asia1", "N22", "Japon"},
-            {"asia1", "N21", "Chine"},
-            {"asia1", "N20", "Irak"},
-            {"asia1", "N19", "Coree du Sud"},
-            {"asia1", "Egypt2", "Iran"},
-            {"europe1", "N36", "Russie"},
-            {"europe1", "N35", "Espagne"},
-            {"europe1", "N34", "Italie"},
-            {"europe1", "N33", "France"},
-            {"europe1", "N32", "Suede"},
-            {"europe1", "N31", "Grece"},
-            {"europe1", "N30", "Pologne"},
-            {"europe1", "N29", "Allemagne"},
-            {"europe1", "N28", "Belgique"},
-            {"europe1", "Russia1", "Grande Bretagne"},
-            {"oceania1", "N45", "Vietnam"},
-            {"oceania1", "N44", "Myanmar"},
-            {"oceania1", "N43", "Malaisie"},
-            {"oceania1", "N42", "Thailande"},
-            {"oceania1", "N41", "Indonesie"},
-            {"oceania1", "N40", "Australie"},
-            {"oceania1", "N39", "Philippines"},
-            {"oceania1", "N38", "Nouvelle Zelande"},
-            {"oceania1", "Cambodgia1", "Cambodge"},
-            {"oceania1", "Laos1", "Laos"},
-        };
         int index = 0;
-        for (const Row& row : rows) {
+        for (const CountryItem& row : country_items) {
             ++index;
             QTest::newRow(row.item) << row.menu << row.item << row.caption << index;
         }

@@ -104,9 +104,11 @@ void RepartitionsExportTest::exportShowsTheWindowModallyAndItsChart()
     QCOMPARE(game.state.country_mouse, 34);
     const QStringList memo5_before = Form1.Memo5->lines();
 
-    bool modal = false, active = false;
+    bool modal = false;
+    bool active = false;
     std::string file_while_open;
-    QStringList memo5_while_open, chart;
+    QStringList memo5_while_open;
+    QStringList chart;
     ModalWindowCloser closer(
         [&](QWidget& shown) {
             modal = QApplication::activeModalWidget() == &Form2 && shown.isVisible();
@@ -170,7 +172,9 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     Form1.N11->trigger(); // "Bresil"
 
     int displays = 0;
-    QStringList first_chart, shown_at_second, second_chart;
+    QStringList first_chart;
+    QStringList shown_at_second;
+    QStringList second_chart;
     std::string second_file;
     QWindow* transient_parent = nullptr;
     ModalWindowCloser closer([&](QWidget& shown) {

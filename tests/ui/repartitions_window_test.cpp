@@ -106,6 +106,55 @@ int screen_lines(TextPanelWidget& panel, const QTextBlock& block)
     return block.layout()->lineCount();
 }
 
+// What a shown chart looks like on the screen: its lines, how many screen lines each takes,
+// where its numbers, figures and bars begin and end, and its longest bar.
+struct ChartMeasures {
+    QStringList lines;
+    QList<int> screen_lines_per_line, number_ends, figure_ends, bar_starts;
+    int longest_bar = 0;
+    int longest_screen_lines_with_two_more = 0; // the longest bar's line with two glyphs more
+};
+
+// Where the figure and bar of one line of figures begin and end on the screen.
+void measure_figure_line(const QTextBlock& block, ChartMeasures& chart)
+{
+    const QString text = block.text();
+    const QTextLine line = block.layout()->lineAt(0);
+    const qsizetype figure_tab = text.indexOf(QLatin1Char('\t'), 1);
+    const qsizetype bar_tab = text.indexOf(QLatin1Char('\t'), figure_tab + 1);
+    chart.number_ends << qRound(line.cursorToX(static_cast<int>(figure_tab)));
+    chart.figure_ends << qRound(line.cursorToX(static_cast<int>(bar_tab < 0 ? text.size() : bar_tab)));
+    if (bar_tab >= 0)
+        chart.bar_starts << qRound(line.cursorToX(static_cast<int>(bar_tab + 1)));
+}
+
+ChartMeasures measure_chart(TForm2& shown)
+{
+    ChartMeasures chart;
+    QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+    chart.lines = shown.Memo1->lines();
+    QTextBlock longest;
+    for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
+        chart.screen_lines_per_line << screen_lines(*shown.Memo1, block);
+        if (block.blockNumber() > 0)
+            measure_figure_line(block, chart);
+        const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph) +
+                                         block.text().count(sector_chart::negative_bar_glyph));
+        if (bar > chart.longest_bar) {
+            chart.longest_bar = bar;
+            longest = block;
+        }
+    }
+    if (!longest.isValid())
+        return chart;
+    // The bars are as long as the panel allows: two glyphs more and the line would wrap.
+    QTextCursor cursor(longest);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
+    chart.longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
+    return chart;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PanelEdits)
@@ -214,7 +263,9 @@ void RepartitionsWindowTest::modalDisplayBlocksTheOtherWindowsUntilClosed()
     QVERIFY(QTest::qWaitForWindowActive(&main.window));
 
     TForm2 form;
-    bool modal = false, active = false, focused_on_button = false;
+    bool modal = false;
+    bool active = false;
+    bool focused_on_button = false;
     int clicks_while_open = -1;
     display(form, [&](TForm2& shown) {
         modal = QApplication::activeModalWidget() == &shown && shown.isVisible();
@@ -240,10 +291,12 @@ void RepartitionsWindowTest::modalDisplayBlocksTheOtherWindowsUntilClosed()
 void RepartitionsWindowTest::neitherControlClosesTheWindow()
 {
     TForm2 form;
-    QStringList after_space, after_enter;
+    QStringList after_space;
+    QStringList after_enter;
     QWidget* focus_after_tab = nullptr;
     QWidget* focus_after_two_tabs = nullptr;
-    bool still_open = false, active = false;
+    bool still_open = false;
+    bool active = false;
     display(form, [&](TForm2& shown) {
         active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &shown; });
         QTest::keyClick(shown.Visualisation, Qt::Key_Space);
@@ -377,63 +430,30 @@ void RepartitionsWindowTest::chartShowsTheRoundedFiguresOfTheLastExport()
                                    {2.5, -3.5, 0.0, 1234567.4, -89.5, 7.0, 0.49, -1234567.0, 15.5, 600000.0},
                                    quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
-    QStringList lines;
-    QList<int> screen_lines_per_line, number_ends, figure_ends, bar_starts;
-    int longest_bar = 0;
-    int longest_screen_lines_with_two_more = 0;
+    ChartMeasures chart;
     display(
-        form,
-        [&](TForm2& shown) {
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            lines = shown.Memo1->lines();
-            QTextBlock longest;
-            for (QTextBlock block = shown.Memo1->document()->firstBlock(); block.isValid(); block = block.next()) {
-                screen_lines_per_line << screen_lines(*shown.Memo1, block);
-                if (block.blockNumber() > 0) {
-                    const QString text = block.text();
-                    const QTextLine line = block.layout()->lineAt(0);
-                    const qsizetype figure_tab = text.indexOf(QLatin1Char('\t'), 1);
-                    const qsizetype bar_tab = text.indexOf(QLatin1Char('\t'), figure_tab + 1);
-                    number_ends << qRound(line.cursorToX(static_cast<int>(figure_tab)));
-                    figure_ends << qRound(line.cursorToX(static_cast<int>(bar_tab < 0 ? text.size() : bar_tab)));
-                    if (bar_tab >= 0)
-                        bar_starts << qRound(line.cursorToX(static_cast<int>(bar_tab + 1)));
-                }
-                const int bar = static_cast<int>(block.text().count(sector_chart::positive_bar_glyph) +
-                                                 block.text().count(sector_chart::negative_bar_glyph));
-                if (bar > longest_bar) {
-                    longest_bar = bar;
-                    longest = block;
-                }
-            }
-            if (!longest.isValid())
-                return;
-            // The bars are as long as the panel allows: two glyphs more and the line would wrap.
-            QTextCursor cursor(longest);
-            cursor.movePosition(QTextCursor::EndOfBlock);
-            cursor.insertText(QString(2, sector_chart::positive_bar_glyph));
-            longest_screen_lines_with_two_more = screen_lines(*shown.Memo1, longest);
-        },
-        shown_export);
+        form, [&](TForm2& shown) { chart = measure_chart(shown); }, shown_export);
+    const QStringList& lines = chart.lines;
 
     sector_chart::Figures rounded{};
     for (std::size_t k = 0; k < rounded.size(); ++k)
         rounded[k] = quorvane::round_to_int64(shown_export.figures[k]);
     QCOMPARE(lines, sector_chart::chart_lines(QStringLiteral("France"), quorvane::breakdown_variant::ratio_breakdown,
-                                              rounded, longest_bar));
+                                              rounded, chart.longest_bar));
     // Halves go to the even neighbour, as in "transmis.txt".
     QCOMPARE(lines[1].section(QLatin1Char('\t'), 2, 2), QStringLiteral("2"));
     QCOMPARE(lines[2].section(QLatin1Char('\t'), 2, 2), QStringLiteral("-4"));
     // Numbers and figures end on one edge, and every bar starts at one place.
-    QCOMPARE(number_ends.size(), 10);
-    QCOMPARE(std::count(number_ends.begin(), number_ends.end(), number_ends.first()), 10);
-    QCOMPARE(std::count(figure_ends.begin(), figure_ends.end(), figure_ends.first()), 10);
-    QVERIFY(bar_starts.size() >= 8);
-    QCOMPARE(std::count(bar_starts.begin(), bar_starts.end(), bar_starts.first()), bar_starts.size());
-    QVERIFY(figure_ends.first() < bar_starts.first());
-    QCOMPARE(screen_lines_per_line, QList<int>(11, 1));
-    QCOMPARE(longest_screen_lines_with_two_more, 2);
-    QVERIFY(longest_bar >= 10);
+    QCOMPARE(chart.number_ends.size(), 10);
+    QCOMPARE(std::count(chart.number_ends.begin(), chart.number_ends.end(), chart.number_ends.first()), 10);
+    QCOMPARE(std::count(chart.figure_ends.begin(), chart.figure_ends.end(), chart.figure_ends.first()), 10);
+    QVERIFY(chart.bar_starts.size() >= 8);
+    QCOMPARE(std::count(chart.bar_starts.begin(), chart.bar_starts.end(), chart.bar_starts.first()),
+             chart.bar_starts.size());
+    QVERIFY(chart.figure_ends.first() < chart.bar_starts.first());
+    QCOMPARE(chart.screen_lines_per_line, QList<int>(11, 1));
+    QCOMPARE(chart.longest_screen_lines_with_two_more, 2);
+    QVERIFY(chart.longest_bar >= 10);
 }
 
 void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry_data()
@@ -569,7 +589,8 @@ void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText()
     const ExportShown ratio{
         QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 900, 10}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
-    QStringList shown_at_second, ratio_chart;
+    QStringList shown_at_second;
+    QStringList ratio_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -625,7 +646,8 @@ void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace()
     ExportShown unreadable = readable;
     unreadable.figures[4] = std::numeric_limits<double>::infinity();
     TForm2 form;
-    QStringList shown_at_second, second_chart;
+    QStringList shown_at_second;
+    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -655,7 +677,9 @@ void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
                              {50, 0, 30, 20, 10, -10, 20, 30, 40, 50},
                              quorvane::breakdown_variant::weighted_breakdown};
     TForm2 form;
-    QStringList first_chart, shown_at_second, second_chart;
+    QStringList first_chart;
+    QStringList shown_at_second;
+    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -688,7 +712,9 @@ void RepartitionsWindowTest::textDroppedNextToAChartStays()
     const ExportShown second{
         QStringLiteral("Chili"), {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
-    QStringList after_drop, shown_at_second, second_chart;
+    QStringList after_drop;
+    QStringList shown_at_second;
+    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
