@@ -3,6 +3,7 @@
 // of its messages or allocate exactly as the step-by-step rules do, up to the bound. Every
 // token of the bytes reads the same with and without the shortcut for usual numbers.
 #include "country_data_file.h"
+#include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
@@ -56,48 +57,33 @@ void compare_number_readings(std::string_view bytes)
     }
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+// A new game refused with one of its messages: where the message comes from the target, the
+// step-by-step rules must refuse the same. True when that settles the input; false when the
+// refusal came from a step of the allocation, which is then compared step by step.
+bool refusal_settled(const GameState& state, std::string_view failure)
 {
-    fuzz::Input input(data, size);
-    const std::uint32_t seed = input.word();
-    const std::int64_t bound = fuzz::cycle_bound(input.byte());
-    MemoryFiles files;
-    files.country_data = input.rest();
-    compare_number_readings(files.country_data);
-
-    Game game([seed] { return seed; });
-    game.attach_files(files);
-    std::string failure;
-    AllocationEnd mine{};
+    // Capacities are finite or overflow, so these two come from the target, and the
+    // beyond-limits failure also from a step of the allocation that would pass 2^31 - 1.
+    if (failure != messages::fp_invalid_operation && failure != messages::capacities_beyond_limits)
+        return true;
+    std::string theirs;
     try {
-        mine = game.start_new_game({bound});
-    } catch (const GameError& e) {
-        const std::string_view message = fuzz::known_message(e.what(), fuzz::new_game_failures);
-        if (message.empty())
-            fuzz::broken("unexpected failure", e.what());
-        failure = message;
-        // Capacities are finite or overflow, so these two come from the target, and the
-        // beyond-limits failure also from a step of the allocation that would pass 2^31 - 1.
-        if (message == messages::fp_invalid_operation || message == messages::capacities_beyond_limits) {
-            std::string theirs;
-            try {
-                reference::allocation_target(game.state);
-            } catch (const GameError& refusal) {
-                theirs = refusal.what();
-            }
-            if (theirs == failure)
-                return 0;
-            if (!theirs.empty() || failure != messages::capacities_beyond_limits)
-                fuzz::broken("target refused differently by the step-by-step rules", failure);
-        } else {
-            return 0;
-        }
+        reference::allocation_target(state);
+    } catch (const GameError& refusal) {
+        theirs = refusal.what();
     }
+    if (theirs == failure)
+        return true;
+    if (!theirs.empty() || failure != messages::capacities_beyond_limits)
+        fuzz::broken("target refused differently by the step-by-step rules", failure);
+    return false;
+}
 
-    // The same allocation step by step, from the capacities the game worked out.
-    GameState expected = game.state;
+// The same allocation step by step, from the capacities the game worked out.
+void compare_with_reference(const GameState& state, std::uint32_t seed, std::int64_t bound, std::string_view failure,
+                            AllocationEnd mine)
+{
+    GameState expected = state;
     expected.country_estimated[1].fill(0);
     expected.country_estimated[2].fill(0);
     expected.country_mouse = 1;
@@ -121,12 +107,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::broken("allocations refused differently", failure);
     if (failure.empty() && end != mine)
         fuzz::broken("allocations end differently");
-    if (game.state.country_estimated != expected.country_estimated)
+    if (state.country_estimated != expected.country_estimated)
         fuzz::broken("holdings differ");
-    if (game.state.country_mouse != expected.country_mouse)
+    if (state.country_mouse != expected.country_mouse)
         fuzz::broken("country_mouse differs");
+}
+
+} // namespace
+
+void fuzz::check_new_game_input(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    const std::uint32_t seed = input.word();
+    const std::int64_t bound = fuzz::cycle_bound(input.byte());
+    MemoryFiles files;
+    files.country_data = input.rest();
+    compare_number_readings(files.country_data);
+
+    Game game([seed] { return seed; });
+    game.attach_files(files);
+    std::string_view failure;
+    AllocationEnd mine{};
+    try {
+        mine = game.start_new_game({bound});
+    } catch (const GameError& e) {
+        failure = fuzz::known_message(e.what(), fuzz::new_game_failures);
+        if (failure.empty())
+            fuzz::broken("unexpected failure", e.what());
+        if (refusal_settled(game.state, failure))
+            return;
+    }
+    compare_with_reference(game.state, seed, bound, failure, mine);
     if (!is_country_index(game.state.country_mouse))
         fuzz::broken("country_mouse outside 1..50");
     fuzz::check_holdings(game.state);
-    return 0;
 }

@@ -2,6 +2,7 @@
 // The same operations on the same input, once with long double (x87) and once with the software
 // extended type: every failure, panel line, written file and number of the state must agree
 // byte for byte.
+#include "fuzz_checks.h"
 #include "operations_transcript.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ std::string_view line_at(std::string_view text, std::size_t position)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void fuzz::check_extended_differential_input(const std::uint8_t* data, std::size_t size)
 {
     const std::string hardware = quorvane::operations_transcript(data, size);
     const std::string software = quorvane_soft::operations_transcript(data, size);
@@ -38,5 +39,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      static_cast<int>(h.size()), h.data(), static_cast<int>(s.size()), s.data());
         std::abort();
     }
-    return 0;
 }

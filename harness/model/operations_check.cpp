@@ -5,6 +5,7 @@
 #include "count_only_window.h"
 #include "extended_math.h"
 #include "fake_panels.h"
+#include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "game.h"
 #include "game_error.h"
@@ -221,7 +222,7 @@ void check_shown(const Fixture& f, Operation op, const Before& was, std::string_
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void fuzz::check_operations_input(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Input input(data, size);
     const std::uint32_t seed = input.word();
@@ -243,5 +244,4 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check_state(f, op, was, failure, menu_or_game);
         check_shown(f, op, was, failure);
     }
-    return 0;
 }

@@ -98,8 +98,7 @@ inline quorvane::AllocationEnd allocation(quorvane::GameState& s, std::int32_t t
             sum = add32(sum, add32(h1[i], h2[i]));
         return sum;
     };
-    // Player mine's step in country c, refused before it changes anything when it would carry
-    // the holding, the combined holding or the total past 2^31 - 1.
+    // Player mine's step in country c, refused unchanged if its holding, both or the total would pass 2^31 - 1.
     auto take_step = [&](auto& mine, const auto& other, int c) {
         constexpr std::int64_t largest = std::numeric_limits<std::int32_t>::max();
         const std::int64_t grown = std::int64_t{mine[c]} + s.invest;
