@@ -196,17 +196,23 @@ else
 fi
 
 echo "== clang-tidy: the game, its tests, fuzzers and benchmarks"
-# The release build's compilation database; moc's generated files are not ours to check.
-mapfile -t tidy_sources < <(git ls-files '*.cpp')
-# Its findings go to standard output; what it says on standard error ("N warnings generated", or
-# why it could not check a file) is shown when it fails.
+# Each source with the compilation database of the build that compiles it: libFuzzer's entries
+# only the fuzz build's, everything else the release build's. moc's generated files are not ours
+# to check. The findings go to standard output; what clang-tidy says on standard error ("N
+# warnings generated", or why it could not check a file) is shown when it fails.
 tidy_errors=$(mktemp)
 scratch_folders+=("$tidy_errors")
-if ! printf '%s\0' "${tidy_sources[@]}" |
-  xargs -0 -n 4 -P "$jobs" clang-tidy -p "$top/build/release" --quiet --warnings-as-errors='*' 2>"$tidy_errors"; then
-  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$tidy_errors" >&2 || true
-  exit 1
-fi
+tidy() {
+  local database=$1
+  shift
+  if ! git ls-files -z "$@" |
+    xargs -0 -n 4 -P "$jobs" clang-tidy -p "$database" --quiet --warnings-as-errors='*' 2>"$tidy_errors"; then
+    grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$tidy_errors" >&2 || true
+    exit 1
+  fi
+}
+tidy "$top/build/release" '*.cpp' ':!fuzz/*.cpp'
+tidy "$top/build/fuzz" 'fuzz/*.cpp'
 
 echo "== format"
 mapfile -t format_sources < <(git ls-files '*.cpp' '*.h')
