@@ -10,10 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace quorvane_soft {
-std::string operations_transcript(const std::uint8_t* data, std::size_t size);
-} // namespace quorvane_soft
-
 namespace {
 
 std::string_view line_at(std::string_view text, std::size_t position)

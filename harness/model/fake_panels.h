@@ -21,17 +21,21 @@ private:
     std::vector<std::string> lines_;
 };
 
-} // namespace quorvane
-
 // The five panels of the main window, held in memory.
 struct FakePanels {
-    quorvane::LinePanel Memo1{"Memo1"};
-    quorvane::LinePanel Memo2{"Memo2"};
-    quorvane::LinePanel Memo5{"Memo5"};
-    quorvane::LinePanel Memo6{"Memo6"};
-    quorvane::LinePanel Memo7{"Memo7"};
+    LinePanel Memo1{"Memo1"};
+    LinePanel Memo2{"Memo2"};
+    LinePanel Memo5{"Memo5"};
+    LinePanel Memo6{"Memo6"};
+    LinePanel Memo7{"Memo7"};
 
-    quorvane::Panels panels() { return {&Memo1, &Memo2, &Memo5, &Memo6, &Memo7}; }
+    Panels panels() { return {&Memo1, &Memo2, &Memo5, &Memo6, &Memo7}; }
 };
+
+} // namespace quorvane
+
+// Both live in the model's namespace, which the software twin renames, so that the twin's
+// panels are classes of their own and not a second definition of these.
+using quorvane::FakePanels;
 
 using Lines = std::vector<std::string>;

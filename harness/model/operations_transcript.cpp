@@ -2,6 +2,7 @@
 #include "operations_transcript.h"
 
 #include "count_only_window.h"
+#include "fake_panels.h"
 #include "fuzz_input.h"
 #include "game.h"
 #include "game_error.h"
@@ -19,26 +20,6 @@
 namespace quorvane {
 
 namespace {
-
-class LinePanel final : public TextPanel {
-public:
-    explicit LinePanel(std::string_view initial_line) : lines_{std::string(initial_line)} {}
-    void clear() override { lines_.clear(); }
-    void append_line(std::string_view line) override { lines_.emplace_back(line); }
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-};
-
-struct Panels5 {
-    LinePanel Memo1{"Memo1"};
-    LinePanel Memo2{"Memo2"};
-    LinePanel Memo5{"Memo5"};
-    LinePanel Memo6{"Memo6"};
-    LinePanel Memo7{"Memo7"};
-    Panels panels() { return {&Memo1, &Memo2, &Memo5, &Memo6, &Memo7}; }
-};
 
 class Transcript {
 public:
@@ -135,7 +116,7 @@ std::string operations_transcript(const std::uint8_t* data, std::size_t size)
     const std::int64_t bound = 1 + input.byte();
     const std::string_view operations = input.take(input.byte() % 17);
 
-    Panels5 panels;
+    FakePanels panels;
     CountOnlyWindow repartitions;
     MemoryFiles files;
     Game game([seed] { return seed; });

@@ -14,3 +14,8 @@ namespace quorvane {
 std::string operations_transcript(const std::uint8_t* data, std::size_t size);
 
 } // namespace quorvane
+
+// The same over the model's software twin, in a build that has one (quorvane_transcript_soft_twin).
+namespace quorvane_soft {
+std::string operations_transcript(const std::uint8_t* data, std::size_t size);
+} // namespace quorvane_soft

@@ -14,10 +14,6 @@
 #include <sstream>
 #include <string>
 
-namespace quorvane_soft {
-std::string operations_transcript(const std::uint8_t* data, std::size_t size);
-} // namespace quorvane_soft
-
 namespace {
 
 std::string sample_file()
