@@ -16,6 +16,10 @@ std::string operations_transcript(const std::uint8_t* data, std::size_t size);
 } // namespace quorvane
 
 // The same over the model's software twin, in a build that has one (quorvane_transcript_soft_twin).
+// The twin itself is built with `quorvane` renamed to quorvane_soft, where the line above already
+// declares it.
+#ifndef quorvane
 namespace quorvane_soft {
 std::string operations_transcript(const std::uint8_t* data, std::size_t size);
 } // namespace quorvane_soft
+#endif
