@@ -4,8 +4,8 @@
 //
 // Usage: xpm_to_pixels ICON.xpm HEADER SIZE...
 // writes HEADER with one array per size, in the order given; the first size must be the
-// picture's own. Each rendition is the one
-// icon_rendition draws, premultiplied as Qt's pixmaps hold them.
+// picture's own. Each rendition is the one icon_rendition draws, in Qt's ARGB32 format, the
+// one the X11 window manager is sent.
 #include "icon_rendition.h"
 
 #include <QImage>
@@ -59,7 +59,7 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "%s: the first size must be the picture's, %d\n", argv[0], picture.width());
             return 2;
         }
-        const QImage rendition = icon_rendition(pixels, side).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage rendition = icon_rendition(pixels, side).convertToFormat(QImage::Format_ARGB32);
         if (rendition.size() != QSize(side, side)) {
             std::fprintf(stderr, "%s: no rendition at %d pixels\n", argv[0], side);
             return 1;

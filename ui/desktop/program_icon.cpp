@@ -20,7 +20,7 @@ namespace {
 QImage built_rendition(const program_icon_pixels::Rendition& rendition)
 {
     return {reinterpret_cast<const uchar*>(rendition.pixels), rendition.side, rendition.side,
-            qsizetype(rendition.side) * 4, QImage::Format_ARGB32_Premultiplied};
+            qsizetype(rendition.side) * 4, QImage::Format_ARGB32};
 }
 
 class PixelIconEngine final : public QIconEngine {
@@ -40,7 +40,9 @@ public:
         auto found = renditions_.constFind(key);
         if (found == renditions_.constEnd())
             found = renditions_.insert(key, icon_rendition(picture(), wanted.width()));
-        return QPixmap::fromImage(*found);
+        // Kept in the format the window system is sent, rather than converted to one for
+        // drawing and back for each window made.
+        return QPixmap::fromImage(*found, Qt::NoFormatConversion);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return actual_size(size); }
