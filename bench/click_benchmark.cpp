@@ -5,7 +5,8 @@
 // every new game draws a fresh seed, as a player's does. The first export is printed apart, as
 // it builds the Repartitions window. Beside each figure, the same operation run by the model
 // alone, with no window, in the same order on the same data, and the click split in two: up to
-// the end of its handler, and from there to the end of the paint. Options: --rounds=N (default 20) clicks of each
+// the end of its handler, and from there to the end of the paint; then a plain button's click in
+// a plain window, timed the same way. Options: --rounds=N (default 20) clicks of each
 // control per data set.
 #include "child_process.h"
 #include "count_only_window.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QElapsedTimer>
@@ -325,6 +327,43 @@ public:
 // The first export of a fresh game, from Ctrl+P to the Repartitions window's first paint, against
 // a plain dialog's first show, from exec() to its first paint: each round a fresh program, once
 // it is idle after its first paint, as a player finds it.
+// A plain button in a plain window whose handler writes one line into a plain text box, clicked
+// as the game's buttons are and timed to the same paint: what Qt's own click costs here, against
+// the game's "Vue 1", which writes one line too.
+void compare_plain_click(int rounds, double game_ms)
+{
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    window.setCentralWidget(client);
+    auto* button = new QPushButton(QStringLiteral("Vue 1"), client);
+    button->setGeometry(0, 80, 49, 17);
+    auto* panel = new QPlainTextEdit(QStringLiteral("Memo7"), client);
+    panel->setGeometry(129, 97, 281, 48);
+    window.resize(486, 300);
+    PaintWatch watch(window);
+    QObject::connect(button, &QPushButton::clicked, panel, [panel, &watch] {
+        panel->clear();
+        panel->appendPlainText(QStringLiteral("12345"));
+        watch.mark_handled();
+    });
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fputs("the plain window was never exposed\n", stderr);
+        std::exit(1);
+    }
+    std::vector<double> ms;
+    for (int round = 0; round < rounds; ++round) {
+        QTest::qWait(5);
+        watch.arm(false);
+        QTest::mouseClick(button, Qt::LeftButton);
+        wait_for_paint(watch, "the plain button");
+        ms.push_back(*watch.painted_ms());
+    }
+    std::printf("a plain button's click to paint: %.2f ms; the game's \"Vue 1\" on the sample: %.2f ms; ratio %.2f "
+                "(medians of %d clicks)\n",
+                median(ms), game_ms, game_ms / median(ms), rounds);
+}
+
 void compare_first_shows(int rounds, double export_model_ms)
 {
     std::vector<double> game_ms;
@@ -411,6 +450,7 @@ int main(int argc, char* argv[])
     std::printf("%-8s %-26s %9s %9s %9s %9s %9s %9s\n", "data", "click", "median", "max", "first", "model", "handler",
                 "paint");
     std::optional<double> export_model_ms; // the sample's weighted export, by the model alone
+    std::optional<double> view_ms;         // the sample's "Vue 1"
     for (const DataSet& data : data_sets) {
         std::vector<const char*> labels;
         std::vector<quorvane::Operation> operations;
@@ -431,9 +471,12 @@ int main(int argc, char* argv[])
                         model_ms[k], median(figures[k].handled_ms), median(rest));
             if (!export_model_ms && operations[k] == quorvane::Operation::weighted_export)
                 export_model_ms = model_ms[k];
+            if (!view_ms && operations[k] == quorvane::Operation::holdings_1)
+                view_ms = median(ms);
         }
     }
     std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, all_within ? "yes" : "no");
+    compare_plain_click(rounds, view_ms.value_or(0));
     compare_first_shows(std::max(5, rounds / 2), export_model_ms.value_or(0));
     return 0;
 }
