@@ -165,7 +165,7 @@ double median(std::vector<double> values)
 
 // Shows the window and waits until it has the focus that its shortcuts need: without a window
 // manager nothing gives it that, so it asks for it.
-void show_active(TForm1& form)
+void show_active(QWidget& form)
 {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
@@ -327,7 +327,7 @@ public:
 // The first export of a fresh game, from Ctrl+P to the Repartitions window's first paint, against
 // a plain dialog's first show, from exec() to its first paint: each round a fresh program, once
 // it is idle after its first paint, as a player finds it.
-// A plain button in a plain window whose handler writes one line into a plain text box, clicked
+// Plain buttons in a plain window whose handler writes one line into a plain text box, clicked
 // as the game's buttons are and timed to the same paint: what Qt's own click costs here, against
 // the game's "Vue 1", which writes one line too.
 void compare_plain_click(int rounds, double game_ms)
@@ -335,27 +335,28 @@ void compare_plain_click(int rounds, double game_ms)
     QMainWindow window;
     auto* client = new QWidget(&window);
     window.setCentralWidget(client);
-    auto* button = new QPushButton(QStringLiteral("Vue 1"), client);
-    button->setGeometry(0, 80, 49, 17);
     auto* panel = new QPlainTextEdit(QStringLiteral("Memo7"), client);
     panel->setGeometry(129, 97, 281, 48);
     window.resize(486, 300);
     PaintWatch watch(window);
-    QObject::connect(button, &QPushButton::clicked, panel, [panel, &watch] {
-        panel->clear();
-        panel->appendPlainText(QStringLiteral("12345"));
-        watch.mark_handled();
-    });
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) {
-        std::fputs("the plain window was never exposed\n", stderr);
-        std::exit(1);
+    // Two buttons clicked in turn, so that each click moves the focus, as between the game's.
+    QPushButton* buttons[2] = {new QPushButton(QStringLiteral("Vue 1"), client),
+                               new QPushButton(QStringLiteral("Vue 2"), client)};
+    for (int k = 0; k < 2; ++k) {
+        buttons[k]->setGeometry(0, 80 + 24 * k, 49, 17);
+        QObject::connect(buttons[k], &QPushButton::clicked, panel, [panel, &watch] {
+            panel->clear();
+            panel->appendPlainText(QStringLiteral("12345"));
+            watch.mark_handled();
+        });
     }
+    // Active as the game's window is, so that a click moves the focus there as it does here.
+    show_active(window);
     std::vector<double> ms;
     for (int round = 0; round < rounds; ++round) {
         QTest::qWait(5);
         watch.arm(false);
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(buttons[round % 2], Qt::LeftButton);
         wait_for_paint(watch, "the plain button");
         ms.push_back(*watch.painted_ms());
     }
