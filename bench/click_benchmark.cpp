@@ -3,16 +3,23 @@
 // virtual X server: from the click (or the shortcut's key press) to the end of the first paint
 // of the window it changes, once that paint has been flushed. Each data set gets its own game;
 // every new game draws a fresh seed, as a player's does. The first export is printed apart, as
-// it builds the Repartitions window. Options: --rounds=N (default 20) clicks of each control per
-// data set.
+// it builds the Repartitions window. Beside each figure, the same operation run by the model
+// alone, with no window, in the same order on the same data, and the click split in two: up to
+// the end of its handler, and from there to the end of the paint; then a plain button's click in
+// a plain window, timed the same way. Options: --rounds=N (default 20) clicks of each
+// control per data set.
 #include "child_process.h"
+#include "count_only_window.h"
 #include "country_file_fixture.h"
+#include "fake_panels.h"
 #include "game_program.h"
+#include "operation.h"
 #include "temporary_folder.h"
 #include "virtual_display.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QThread>
 #include <QElapsedTimer>
@@ -22,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,14 +77,31 @@ public:
     {
         other_window_ = other_window;
         painted_ms_.reset();
+        shown_ms_.reset();
+        handled_ms_.reset();
         timer_.start();
     }
+    // The click's handler has returned.
+    void mark_handled()
+    {
+        if (!handled_ms_)
+            handled_ms_ = elapsed_ms();
+    }
+    const std::optional<double>& handled_ms() const { return handled_ms_; }
     const std::optional<double>& painted_ms() const { return painted_ms_; }
+    // When the other window was shown, for exports: the export's own steps are done by then.
+    const std::optional<double>& shown_ms() const { return shown_ms_; }
+    double elapsed_ms() const { return static_cast<double>(timer_.nsecsElapsed()) / 1e6; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !painted_ms_ && !pending_) {
+        if (event->type() == QEvent::Show && other_window_ && !shown_ms_ && watched != &main_window_ &&
+            watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            shown_ms_ = elapsed_ms();
+        // A button repaints itself at once when pressed, before its handler runs: the paint that
+        // shows what the click did is the first one once the handler has returned.
+        if (event->type() == QEvent::Paint && !painted_ms_ && !pending_ && (other_window_ || handled_ms_)) {
             auto* widget = qobject_cast<QWidget*>(watched);
             QWidget* window = widget != nullptr ? widget->window() : nullptr;
             if (window != nullptr && (window == &main_window_) != other_window_) {
@@ -84,7 +109,7 @@ protected:
                 QMetaObject::invokeMethod(
                     this,
                     [this, window] {
-                        painted_ms_ = static_cast<double>(timer_.nsecsElapsed()) / 1e6;
+                        painted_ms_ = elapsed_ms();
                         pending_ = false;
                         if (other_window_)
                             window->close();
@@ -101,17 +126,23 @@ private:
     bool other_window_ = false;
     bool pending_ = false;
     std::optional<double> painted_ms_;
+    std::optional<double> shown_ms_;
+    std::optional<double> handled_ms_;
 };
 
 struct Control {
     const char* label;
     std::function<void()> click;
     bool opens_repartitions;
+    quorvane::Operation operation;
 };
 
 struct Figures {
     std::optional<double> first_ms;
     std::vector<double> ms;
+    // From the click to the end of its handler (to the window's show for an export): the rest
+    // is the paint and what brings it about.
+    std::vector<double> handled_ms;
 };
 
 // `text` followed by blanks up to `width` characters; UTF-8 counted by characters, not bytes.
@@ -134,7 +165,7 @@ double median(std::vector<double> values)
 
 // Shows the window and waits until it has the focus that its shortcuts need: without a window
 // manager nothing gives it that, so it asks for it.
-void show_active(TForm1& form)
+void show_active(QWidget& form)
 {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
@@ -161,47 +192,80 @@ void wait_for_paint(const PaintWatch& watch, const char* after)
     }
 }
 
-std::vector<Control> controls_of(TForm1& form)
+std::vector<Control> controls_of(TForm1& form, PaintWatch& watch)
 {
-    auto button = [&form](const char* name) {
+    auto button = [&form, &watch](const char* name) {
         auto* control = form.findChild<QPushButton*>(name);
         if (control == nullptr) {
             std::fprintf(stderr, "no button %s\n", name);
             std::exit(1);
         }
+        // Connected after the window's own handler, so it runs once that has returned.
+        QObject::connect(control, &QPushButton::clicked, &watch, [&watch] { watch.mark_handled(); });
         return [control] { QTest::mouseClick(control, Qt::LeftButton); };
     };
     auto shortcut = [&form](Qt::Key key) {
         return [&form, key] { QTest::keyClick(form.windowHandle(), key, Qt::ControlModifier); };
     };
+    using quorvane::Operation;
     return {
-        {"Commencement", button("Beginning"), false},
-        {"manuel pur", button("Button9"), false},
-        {"manuel et automate", button("Button3"), false},
-        {"automate pur", button("Button4"), false},
-        {"Vue 1", button("Button1"), false},
-        {"Vue 2", button("Button2"), false},
-        {"Je regarde un pays", button("Button11"), false},
-        {"Droits d'auteur gratuits", button("Button13"), false},
-        {"export pondéré (Ctrl+P)", shortcut(Qt::Key_P), true},
-        {"export ratios (Ctrl+R)", shortcut(Qt::Key_R), true},
+        {"Commencement", button("Beginning"), false, Operation::new_game},
+        {"manuel pur", button("Button9"), false, Operation::manual_only},
+        {"manuel et automate", button("Button3"), false, Operation::manual_and_automaton},
+        {"automate pur", button("Button4"), false, Operation::automaton_only},
+        {"Vue 1", button("Button1"), false, Operation::holdings_1},
+        {"Vue 2", button("Button2"), false, Operation::holdings_2},
+        {"Je regarde un pays", button("Button11"), false, Operation::country_view},
+        {"Droits d'auteur gratuits", button("Button13"), false, Operation::credits},
+        {"export pondéré (Ctrl+P)", shortcut(Qt::Key_P), true, Operation::weighted_export},
+        {"export ratios (Ctrl+R)", shortcut(Qt::Key_R), true, Operation::ratio_export},
     };
 }
 
+// Each control's operation run by the model alone, `rounds` times in the order of the list, on
+// panels in memory and with a window that is never shown; the export still writes and syncs its
+// file in a folder of its own. Returns each one's median in ms.
+std::vector<double> model_alone(const std::string& countries, int rounds, const std::vector<quorvane::Operation>& order)
+{
+    TemporaryFolder folder("quorvane-click-model", TemporaryFolder::Current::yes);
+    folder.write("countries.txt", countries);
+    quorvane::Game game;
+    FakePanels panels;
+    game.attach_panels(panels.panels());
+    quorvane::CountOnlyWindow window;
+    std::vector<std::vector<double>> ms(order.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const auto start = std::chrono::steady_clock::now();
+            quorvane::run_operation(game, order[k], window);
+            ms[k].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::vector<double> medians;
+    for (const std::vector<double>& figures : ms)
+        medians.push_back(median(figures));
+    return medians;
+}
+
 // Clicks each control `rounds` times, in the order of the list, and returns each one's figures.
-std::vector<Figures> measure(const std::string& countries, int rounds, std::vector<const char*>& labels)
+std::vector<Figures> measure(const std::string& countries, int rounds, std::vector<const char*>& labels,
+                             std::vector<quorvane::Operation>& operations)
 {
     TemporaryFolder folder("quorvane-click", TemporaryFolder::Current::yes);
     folder.write("countries.txt", countries);
     GameProgram program;
     TForm1& form = program.main_window();
     show_active(form);
-    const std::vector<Control> controls = controls_of(form);
-    labels.clear();
-    for (const Control& control : controls)
-        labels.push_back(control.label);
-    std::vector<Figures> figures(controls.size());
     PaintWatch watch(form);
+    const std::vector<Control> controls = controls_of(form, watch);
+    labels.clear();
+    operations.clear();
+    for (const Control& control : controls) {
+        labels.push_back(control.label);
+        operations.push_back(control.operation);
+    }
+    std::vector<Figures> figures(controls.size());
     bool repartitions_built = false; // the first export builds the Repartitions window
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t k = 0; k < controls.size(); ++k) {
@@ -217,8 +281,11 @@ std::vector<Figures> measure(const std::string& countries, int rounds, std::vect
             if (controls[k].opens_repartitions && !repartitions_built) {
                 repartitions_built = true;
                 figures[k].first_ms = *watch.painted_ms();
-            } else
+            } else {
                 figures[k].ms.push_back(*watch.painted_ms());
+                const std::optional<double> handled = watch.shown_ms() ? watch.shown_ms() : watch.handled_ms();
+                figures[k].handled_ms.push_back(std::min(handled.value_or(0), *watch.painted_ms()));
+            }
         }
     }
     return figures;
@@ -260,7 +327,45 @@ public:
 // The first export of a fresh game, from Ctrl+P to the Repartitions window's first paint, against
 // a plain dialog's first show, from exec() to its first paint: each round a fresh program, once
 // it is idle after its first paint, as a player finds it.
-void compare_first_shows(int rounds)
+// Plain buttons in a plain window whose handler writes one line into a plain text box, clicked
+// as the game's buttons are and timed to the same paint: what Qt's own click costs here, against
+// the game's "Vue 1", which writes one line too.
+void compare_plain_click(int rounds, double game_ms)
+{
+    QMainWindow window;
+    auto* client = new QWidget(&window);
+    window.setCentralWidget(client);
+    auto* panel = new QPlainTextEdit(QStringLiteral("Memo7"), client);
+    panel->setGeometry(129, 97, 281, 48);
+    window.resize(486, 300);
+    PaintWatch watch(window);
+    // Two buttons clicked in turn, so that each click moves the focus, as between the game's.
+    QPushButton* buttons[2] = {new QPushButton(QStringLiteral("Vue 1"), client),
+                               new QPushButton(QStringLiteral("Vue 2"), client)};
+    for (int k = 0; k < 2; ++k) {
+        buttons[k]->setGeometry(0, 80 + 24 * k, 49, 17);
+        QObject::connect(buttons[k], &QPushButton::clicked, panel, [panel, &watch] {
+            panel->clear();
+            panel->appendPlainText(QStringLiteral("12345"));
+            watch.mark_handled();
+        });
+    }
+    // Active as the game's window is, so that a click moves the focus there as it does here.
+    show_active(window);
+    std::vector<double> ms;
+    for (int round = 0; round < rounds; ++round) {
+        QTest::qWait(5);
+        watch.arm(false);
+        QTest::mouseClick(buttons[round % 2], Qt::LeftButton);
+        wait_for_paint(watch, "the plain button");
+        ms.push_back(*watch.painted_ms());
+    }
+    std::printf("a plain button's click to paint: %.2f ms; the game's \"Vue 1\" on the sample: %.2f ms; ratio %.2f "
+                "(medians of %d clicks)\n",
+                median(ms), game_ms, game_ms / median(ms), rounds);
+}
+
+void compare_first_shows(int rounds, double export_model_ms)
 {
     std::vector<double> game_ms;
     std::vector<double> plain_ms;
@@ -294,6 +399,9 @@ void compare_first_shows(int rounds)
     std::printf("first export to the Repartitions window's first paint: %.2f ms; a plain dialog's first show: "
                 "%.2f ms; ratio %.2f (medians of %d fresh programs)\n",
                 game, plain, game / plain, rounds);
+    // The export writes and syncs its file before the window is shown; the dialog has none.
+    std::printf("the first display besides the export's file (%.2f ms by the model alone): %.2f ms; ratio %.2f\n",
+                export_model_ms, game - export_model_ms, (game - export_model_ms) / plain);
 }
 
 } // namespace
@@ -338,10 +446,17 @@ int main(int argc, char* argv[])
     const DataSet data_sets[] = {
         {"sample", sample_countries()}, {"limit 1", limit_countries(false)}, {"limit 50", limit_countries(true)}};
     bool all_within = true;
-    std::printf("%-8s %-26s %9s %9s %9s\n", "data", "click", "median", "max", "first");
+    // model: the operation by the model alone; handler: the click to its handler's end (to the
+    // window's show for an export); paint: the median of the rest, to the end of the paint.
+    std::printf("%-8s %-26s %9s %9s %9s %9s %9s %9s\n", "data", "click", "median", "max", "first", "model", "handler",
+                "paint");
+    std::optional<double> export_model_ms; // the sample's weighted export, by the model alone
+    std::optional<double> view_ms;         // the sample's "Vue 1"
     for (const DataSet& data : data_sets) {
         std::vector<const char*> labels;
-        const std::vector<Figures> figures = measure(data.countries, rounds, labels);
+        std::vector<quorvane::Operation> operations;
+        const std::vector<Figures> figures = measure(data.countries, rounds, labels, operations);
+        const std::vector<double> model_ms = model_alone(data.countries, rounds, operations);
         for (std::size_t k = 0; k < figures.size(); ++k) {
             const std::vector<double>& ms = figures[k].ms;
             const double worst = std::max(*std::max_element(ms.begin(), ms.end()), figures[k].first_ms.value_or(0));
@@ -349,11 +464,20 @@ int main(int argc, char* argv[])
             char first[32] = "";
             if (figures[k].first_ms)
                 std::snprintf(first, sizeof first, "%6.2f ms", *figures[k].first_ms);
-            std::printf("%-8s %s %6.2f ms %6.2f ms %9s\n", data.name, padded(labels[k], 26).c_str(), median(ms),
-                        *std::max_element(ms.begin(), ms.end()), first);
+            std::vector<double> rest;
+            for (std::size_t n = 0; n < ms.size(); ++n)
+                rest.push_back(ms[n] - figures[k].handled_ms[n]);
+            std::printf("%-8s %s %6.2f ms %6.2f ms %9s %6.2f ms %6.2f ms %6.2f ms\n", data.name,
+                        padded(labels[k], 26).c_str(), median(ms), *std::max_element(ms.begin(), ms.end()), first,
+                        model_ms[k], median(figures[k].handled_ms), median(rest));
+            if (!export_model_ms && operations[k] == quorvane::Operation::weighted_export)
+                export_model_ms = model_ms[k];
+            if (!view_ms && operations[k] == quorvane::Operation::holdings_1)
+                view_ms = median(ms);
         }
     }
     std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, all_within ? "yes" : "no");
-    compare_first_shows(std::max(5, rounds / 2));
+    compare_plain_click(rounds, view_ms.value_or(0));
+    compare_first_shows(std::max(5, rounds / 2), export_model_ms.value_or(0));
     return 0;
 }

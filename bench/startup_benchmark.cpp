@@ -5,7 +5,7 @@
 // its window, with the child's peak memory from wait4. Each iteration runs the programs once
 // each, in turn, so that a change of machine load between them does not bias the ratios. They
 // run on the offscreen platform and on a virtual X server started here. Then each program runs
-// under callgrind (offscreen) for its instruction count, which machine load does not touch.
+// under callgrind on both platforms for its instruction count, which machine load does not touch.
 // Extra options: --runs=N (default 30) rounds per platform; --callgrind-runs=N (default 3,
 // 0 to skip) runs per program under callgrind.
 #include "child_process.h"
@@ -47,7 +47,7 @@ struct Samples {
     std::vector<double> peak_mib;
 };
 std::map<std::string, Samples> samples;                  // by "platform/program"
-std::map<std::string, std::vector<double>> instructions; // by program
+std::map<std::string, std::vector<double>> instructions; // by "platform/program"
 
 std::unique_ptr<VirtualDisplay> virtual_display;
 std::unique_ptr<TemporaryFolder> working_folder;
@@ -59,6 +59,25 @@ double median(std::vector<double> values)
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The pointer goes to the screen's far corner, away from every probe's window: a window under
+// it loads the cursor of the control there, which no window elsewhere pays for.
+void park_pointer(const std::string& display)
+{
+    const std::string xdotool = program_on_path("xdotool");
+    if (xdotool.empty()) {
+        std::printf("xdotool is not installed (Debian package xdotool): the pointer stays where Xvfb put it\n");
+        return;
+    }
+    ChildOptions options;
+    options.arguments = {xdotool, "mousemove", "1279", "1023"};
+    options.set_environment = {{"DISPLAY", display}};
+    options.silence_stderr = true;
+    ChildProcess mover(options);
+    const auto ended = mover.wait_for_exit(Clock::now() + std::chrono::seconds(10));
+    if (!ended || !ended->exited_with(0))
+        std::printf("xdotool could not move the pointer away from the windows\n");
+}
+
 ChildOptions options_for(const Program& program, const std::string& platform)
 {
     ChildOptions options;
@@ -68,8 +87,10 @@ ChildOptions options_for(const Program& program, const std::string& platform)
     options.silence_stderr = true;
     options.set_environment = {{"QT_QPA_PLATFORM", platform}};
     if (platform == "xcb") {
-        if (!virtual_display)
+        if (!virtual_display) {
             virtual_display = std::make_unique<VirtualDisplay>();
+            park_pointer(virtual_display->name());
+        }
         options.set_environment["DISPLAY"] = virtual_display->name();
     }
     return options;
@@ -158,11 +179,11 @@ RunCounts run_counts_from(int& argc, char* argv[])
     return counts;
 }
 
-// The instructions a program runs from launch to the end after its first paint, offscreen.
-double instructions_of(const Program& program, const std::string& valgrind)
+// The instructions a program runs from launch to the end after its first paint.
+double instructions_of(const Program& program, const std::string& platform, const std::string& valgrind)
 {
     const std::filesystem::path out = working_folder->path() / "callgrind.out";
-    ChildOptions options = options_for(program, "offscreen");
+    ChildOptions options = options_for(program, platform);
     options.arguments = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + out.string(), program.path};
     ChildProcess child(options);
     const auto deadline = Clock::now() + std::chrono::seconds(120);
@@ -186,9 +207,11 @@ void count_instructions(int runs)
             std::printf("valgrind is not installed (Debian package valgrind): no instruction counts\n");
         return;
     }
-    for (int run = 0; run < runs; ++run) {
-        for (const Program& program : programs)
-            instructions[program.name].push_back(instructions_of(program, valgrind));
+    for (const std::string platform : {"offscreen", "xcb"}) {
+        for (int run = 0; run < runs; ++run) {
+            for (const Program& program : programs)
+                instructions[platform + "/" + program.name].push_back(instructions_of(program, platform, valgrind));
+        }
     }
 }
 
@@ -198,9 +221,9 @@ double median_of(const std::string& platform, const Program& program, std::vecto
     return found == samples.end() || (found->second.*figure).empty() ? 0.0 : median(found->second.*figure);
 }
 
-double median_instructions(const Program& program)
+double median_instructions(const std::string& platform, const Program& program)
 {
-    const auto found = instructions.find(program.name);
+    const auto found = instructions.find(platform + "/" + program.name);
     return found == instructions.end() || found->second.empty() ? 0.0 : median(found->second);
 }
 
@@ -233,15 +256,18 @@ bool report_ratios()
                     met ? "goals met" : "GOAL MISSED");
     }
     if (!instructions.empty()) {
-        const double widgets_count = median_instructions(widgets);
-        const double game_count = median_instructions(game);
-        const double ratio = widgets_count > 0 ? game_count / widgets_count : 0;
-        const bool met = ratio > 0 && ratio <= 1.02;
-        all_met = all_met && met;
-        std::printf("\ninstructions to first paint (callgrind, offscreen, millions)\n");
-        std::printf("bare %.2f  label %.2f  widgets %.2f  game %.2f  game/widgets %.4f  %s\n",
-                    median_instructions(bare) / 1e6, median_instructions(label) / 1e6, widgets_count / 1e6,
-                    game_count / 1e6, ratio, met ? "goal met" : "GOAL MISSED");
+        std::printf("\ninstructions to first paint (callgrind, millions)\n");
+        for (const std::string platform : {"offscreen", "xcb"}) {
+            const double widgets_count = median_instructions(platform, widgets);
+            const double game_count = median_instructions(platform, game);
+            const double ratio = widgets_count > 0 ? game_count / widgets_count : 0;
+            const bool met = ratio > 0 && ratio <= 1.02;
+            all_met = all_met && met;
+            std::printf("%-10s bare %.2f  label %.2f  widgets %.2f  game %.2f  game/widgets %.4f  %s\n",
+                        platform.c_str(), median_instructions(platform, bare) / 1e6,
+                        median_instructions(platform, label) / 1e6, widgets_count / 1e6, game_count / 1e6, ratio,
+                        met ? "goal met" : "GOAL MISSED");
+        }
     }
     std::printf("goals, game to the window with the same widgets and captions: instructions <= 1.02, "
                 "start-up time <= 1.00, peak memory <= 1.00\n");

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <functional>
@@ -44,17 +45,23 @@ void RepartitionsOnDemand::prepare()
     Form2_->ensurePolished();
     for (QWidget* child : Form2_->findChildren<QWidget*>())
         child->ensurePolished();
+    // So are the native window, with its title, icon and owner for the window manager, and one
+    // drawing of the window off the screen, which lays its controls out and readies the glyphs
+    // of its font: the first display then only maps the window and paints it.
+    Form2_->winId();
+    Form2_->grab();
 }
 
 namespace {
 
-// Waits for the first paint of a window, then for the event queue to empty, then runs once.
+// Waits for the first paint of a window to end, then for the event queue to empty, then runs
+// once. The paint ends, flushed, before the call this posts from the paint event runs; the timer
+// started then fires only once no other event is waiting: the program is idle.
 class AfterFirstPaint final : public QObject {
 public:
     AfterFirstPaint(QWidget& window, std::function<void()> run) : QObject(&window), run_(std::move(run))
     {
         window.installEventFilter(this);
-        // An interval of 0 fires only once no other event is waiting: the program is idle.
         idle_.setSingleShot(true);
         idle_.setInterval(0);
         connect(&idle_, &QTimer::timeout, this, [this] {
@@ -66,9 +73,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !idle_.isActive()) {
+        if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
             watched->removeEventFilter(this);
-            idle_.start();
+            QMetaObject::invokeMethod(
+                this, [this] { idle_.start(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -76,6 +85,7 @@ protected:
 private:
     std::function<void()> run_;
     QTimer idle_;
+    bool painted_ = false;
 };
 
 } // namespace

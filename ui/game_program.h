@@ -29,7 +29,8 @@ public:
 
     void show_export(const ExportShown& shown) override;
 
-    // Makes the window, hidden, laid out and polished, if it is not made yet.
+    // Makes the window, hidden, laid out, polished and with its native window, if it is not made
+    // yet.
     void prepare();
     // Prepares the window once the owner has been painted and the program has nothing else to do.
     void prepare_when_idle_after_first_paint();

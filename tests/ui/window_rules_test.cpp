@@ -232,6 +232,30 @@ private slots:
         QVERIFY2(contrast_ratio(border, window) >= 3.0, qPrintable(border.name()));
     }
 
+    // The shade is worked out once per palette: a panel painted after a change of palette (a
+    // switch to a dark theme) must take the new palette's shade, not the one painted before.
+    void panelBorderFollowsAChangeOfPalette()
+    {
+        TextPanelWidget panel(QStringLiteral("Memo1"), nullptr);
+        panel.resize(81, 66);
+        const auto painted_border = [&panel] { return QColor(panel.grab().toImage().pixel(0, 0)); };
+        QPalette light;
+        light.setColor(QPalette::Window, QRgb(0xefefef));
+        light.setColor(QPalette::Base, QRgb(0xffffff));
+        light.setColor(QPalette::Mid, QRgb(0xb8b8b8));
+        light.setColor(QPalette::Text, QRgb(0x000000));
+        QPalette dark;
+        dark.setColor(QPalette::Window, QRgb(0x353535));
+        dark.setColor(QPalette::Base, QRgb(0x242424));
+        dark.setColor(QPalette::Mid, QRgb(0x272727));
+        dark.setColor(QPalette::Text, QRgb(0xffffff));
+        QVERIFY(panel_border_colour(light) != panel_border_colour(dark));
+        for (const QPalette& palette : {light, dark, light}) {
+            panel.setPalette(palette);
+            QCOMPARE(painted_border(), panel_border_colour(palette));
+        }
+    }
+
     void contrastRatioRunsFromOneToTwentyOne_data()
     {
         QTest::addColumn<QColor>("first");

@@ -9,27 +9,40 @@
 #include <QPainter>
 #include <QPixmap>
 
-// The same picture is turned into the installed theme icon at build time, so the window and the
-// desktop show one drawing.
-#include "program_icon.xpm"
+// Drawn at build time from program_icon.xpm, the picture the installed theme icons are drawn
+// from too, so the window and the desktop show one drawing.
+#include "program_icon_pixels.h"
 
 namespace {
 
-// Holds the one decoded picture; each rendition is made the first time its size is asked for.
+// The renditions drawn at build time, read in place; another size is drawn from the picture the
+// first time it is asked for.
+QImage built_rendition(const program_icon_pixels::Rendition& rendition)
+{
+    return {reinterpret_cast<const uchar*>(rendition.pixels), rendition.side, rendition.side,
+            qsizetype(rendition.side) * 4, QImage::Format_ARGB32};
+}
+
 class PixelIconEngine final : public QIconEngine {
 public:
-    explicit PixelIconEngine(QImage picture) : picture_(std::move(picture)) {}
+    PixelIconEngine()
+    {
+        for (const program_icon_pixels::Rendition& rendition : program_icon_pixels::renditions)
+            renditions_.insert(key_of(QSize(rendition.side, rendition.side)), built_rendition(rendition));
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
     {
         const QSize wanted = actual_size(size);
         if (wanted.isEmpty())
             return {};
-        const qint64 key = (qint64(wanted.width()) << 32) | wanted.height();
+        const qint64 key = key_of(wanted);
         auto found = renditions_.constFind(key);
         if (found == renditions_.constEnd())
-            found = renditions_.insert(key, icon_rendition(picture_, wanted.width()));
-        return QPixmap::fromImage(*found);
+            found = renditions_.insert(key, icon_rendition(picture(), wanted.width()));
+        // Kept in the format the window system is sent, rather than converted to one for
+        // drawing and back for each window made.
+        return QPixmap::fromImage(*found, Qt::NoFormatConversion);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return actual_size(size); }
@@ -42,7 +55,7 @@ public:
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return program_icon_sizes(); }
 
-    QIconEngine* clone() const override { return new PixelIconEngine(picture_); }
+    QIconEngine* clone() const override { return new PixelIconEngine(); }
     QString key() const override { return QStringLiteral("quorvane-pixel"); }
 
 private:
@@ -53,7 +66,11 @@ private:
         return side > 0 ? QSize(side, side) : QSize();
     }
 
-    QImage picture_;
+    static qint64 key_of(const QSize& size) { return (qint64(size.width()) << 32) | size.height(); }
+
+    // The 32 by 32 picture itself, the first rendition.
+    static QImage picture() { return built_rendition(program_icon_pixels::renditions[0]); }
+
     // Images, not pixmaps: the icon may outlive the application object, and pixmaps may not.
     QHash<qint64, QImage> renditions_;
 };
@@ -62,16 +79,17 @@ private:
 
 QList<QSize> program_icon_sizes()
 {
-    // What title bars and taskbars use up to a scale of 2 or so. The X11 window manager is sent
-    // every size offered, twice, at each window's creation: a 256-pixel picture would cost more
-    // than the rest of the icon together. Other sizes are still made when asked for.
-    return {QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
+    // Those drawn at build time (ui/CMakeLists.txt says why these).
+    QList<QSize> sizes;
+    for (const program_icon_pixels::Rendition& rendition : program_icon_pixels::renditions)
+        sizes << QSize(rendition.side, rendition.side);
+    return sizes;
 }
 
 bool application_shows_program_icon() { return QGuiApplication::windowIcon().cacheKey() == program_icon().cacheKey(); }
 
 QIcon program_icon()
 {
-    static const QIcon icon(new PixelIconEngine(QImage(program_icon_xpm)));
+    static const QIcon icon(new PixelIconEngine());
     return icon;
 }

@@ -6,10 +6,10 @@
 #include <QList>
 #include <QSize>
 
-// The program's icon: one 32 by 32 picture in 16 colours, drawn for this game, decoded once
-// for the whole run. Other sizes are its renditions as the desktop theme has them
-// (icon_rendition), made only when a size is asked for, so that a high-density title bar or
-// taskbar shows it sharp.
+// The program's icon: one 32 by 32 picture in 16 colours, drawn for this game. Other sizes are
+// its renditions as the desktop theme has them (icon_rendition), so that a high-density title
+// bar or taskbar shows it sharp: those offered are drawn at build time, any other when its size
+// is first asked for.
 QIcon program_icon();
 
 // The sizes the icon offers: the picture itself and its enlargements.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 TextPanelWidget::TextPanelWidget(const QString& name, QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -71,6 +72,27 @@ void TextPanelWidget::paintEvent(QPaintEvent* event)
     paint_border();
 }
 
+namespace {
+
+// The colour for the last palette asked about: every panel of both windows paints with the same
+// palette, and working the shade out again at each paint costs more than the border's drawing.
+QColor border_colour_for(const QPalette& palette)
+{
+    struct Known {
+        QColor base, window, mid, text, border;
+    };
+    static std::optional<Known> known;
+    const QColor base = palette.color(QPalette::Base);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor mid = palette.color(QPalette::Mid);
+    const QColor text = palette.color(QPalette::Text);
+    if (!known || known->base != base || known->window != window || known->mid != mid || known->text != text)
+        known = Known{base, window, mid, text, panel_border_colour(palette)};
+    return known->border;
+}
+
+} // namespace
+
 void TextPanelWidget::paint_border()
 {
     // Drawn in device pixels: at a fractional scale a logical line falls between pixels and comes
@@ -82,7 +104,7 @@ void TextPanelWidget::paint_border()
         return;
     painter.setWorldTransform(to_device.inverted());
     const int width = border_device_pixels(viewport()->devicePixelRatioF());
-    const QColor colour = panel_border_colour(palette());
+    const QColor colour = border_colour_for(palette());
     painter.fillRect(QRect(pixels.left(), pixels.top(), pixels.width(), width), colour);
     painter.fillRect(QRect(pixels.left(), pixels.bottom() - width + 1, pixels.width(), width), colour);
     painter.fillRect(QRect(pixels.left(), pixels.top(), width, pixels.height()), colour);
