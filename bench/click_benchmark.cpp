@@ -243,6 +243,7 @@ std::vector<double> model_alone(const std::string& countries, int rounds, const 
         }
     }
     std::vector<double> medians;
+    medians.reserve(ms.size());
     for (const std::vector<double>& figures : ms)
         medians.push_back(median(figures));
     return medians;
@@ -404,6 +405,64 @@ void compare_first_shows(int rounds, double export_model_ms)
                 export_model_ms, game - export_model_ms, (game - export_model_ms) / plain);
 }
 
+// Starts the named window manager on the display (none for an empty name), or says why it
+// cannot.
+bool start_window_manager(const std::string& name, const VirtualDisplay& display,
+                          std::unique_ptr<ChildProcess>& manager)
+{
+    if (name.empty())
+        return true;
+    ChildOptions options;
+    options.arguments = {program_on_path(name)};
+    options.silence_stderr = true;
+    if (options.arguments[0].empty()) {
+        std::fprintf(stderr, "no %s on the PATH\n", name.c_str());
+        return false;
+    }
+    manager = std::make_unique<ChildProcess>(options);
+    if (!wait_for_window_manager(display.name())) {
+        std::fprintf(stderr, "%s did not take the display\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+// What the data sets' clicks give that the plain yardsticks are compared with.
+struct Yardsticks {
+    std::optional<double> export_model_ms; // the sample's weighted export, by the model alone
+    std::optional<double> view_ms;         // the sample's "Vue 1"
+    bool all_within = true;
+};
+
+// Clicks every control on one data set and prints a line for each, noting any click past a
+// frame.
+void print_data_set(const char* name, const std::string& countries, int rounds, Yardsticks& yardsticks)
+{
+    std::vector<const char*> labels;
+    std::vector<quorvane::Operation> operations;
+    const std::vector<Figures> figures = measure(countries, rounds, labels, operations);
+    const std::vector<double> model_ms = model_alone(countries, rounds, operations);
+    for (std::size_t k = 0; k < figures.size(); ++k) {
+        const std::vector<double>& ms = figures[k].ms;
+        const double worst = std::max(*std::max_element(ms.begin(), ms.end()), figures[k].first_ms.value_or(0));
+        yardsticks.all_within = yardsticks.all_within && worst <= frame_ms;
+        char first[32] = "";
+        if (figures[k].first_ms)
+            std::snprintf(first, sizeof first, "%6.2f ms", *figures[k].first_ms);
+        std::vector<double> rest;
+        rest.reserve(ms.size());
+        for (std::size_t n = 0; n < ms.size(); ++n)
+            rest.push_back(ms[n] - figures[k].handled_ms[n]);
+        std::printf("%-8s %s %6.2f ms %6.2f ms %9s %6.2f ms %6.2f ms %6.2f ms\n", name, padded(labels[k], 26).c_str(),
+                    median(ms), *std::max_element(ms.begin(), ms.end()), first, model_ms[k],
+                    median(figures[k].handled_ms), median(rest));
+        if (!yardsticks.export_model_ms && operations[k] == quorvane::Operation::weighted_export)
+            yardsticks.export_model_ms = model_ms[k];
+        if (!yardsticks.view_ms && operations[k] == quorvane::Operation::holdings_1)
+            yardsticks.view_ms = median(ms);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -420,64 +479,23 @@ int main(int argc, char* argv[])
     VirtualDisplay display;
     setenv("DISPLAY", display.name().c_str(), 1);
     std::unique_ptr<ChildProcess> manager;
-    if (!window_manager.empty()) {
-        ChildOptions options;
-        options.arguments = {program_on_path(window_manager)};
-        options.silence_stderr = true;
-        if (options.arguments[0].empty()) {
-            std::fprintf(stderr, "no %s on the PATH\n", window_manager.c_str());
-            return 1;
-        }
-        manager = std::make_unique<ChildProcess>(options);
-        if (!wait_for_window_manager(display.name())) {
-            std::fprintf(stderr, "%s did not take the display\n", window_manager.c_str());
-            return 1;
-        }
-    }
+    if (!start_window_manager(window_manager, display, manager))
+        return 1;
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int qt_argc = 1;
     QApplication application(qt_argc, argv);
     set_up_application();
 
-    struct DataSet {
-        const char* name;
-        std::string countries;
-    };
-    const DataSet data_sets[] = {
-        {"sample", sample_countries()}, {"limit 1", limit_countries(false)}, {"limit 50", limit_countries(true)}};
-    bool all_within = true;
     // model: the operation by the model alone; handler: the click to its handler's end (to the
     // window's show for an export); paint: the median of the rest, to the end of the paint.
     std::printf("%-8s %-26s %9s %9s %9s %9s %9s %9s\n", "data", "click", "median", "max", "first", "model", "handler",
                 "paint");
-    std::optional<double> export_model_ms; // the sample's weighted export, by the model alone
-    std::optional<double> view_ms;         // the sample's "Vue 1"
-    for (const DataSet& data : data_sets) {
-        std::vector<const char*> labels;
-        std::vector<quorvane::Operation> operations;
-        const std::vector<Figures> figures = measure(data.countries, rounds, labels, operations);
-        const std::vector<double> model_ms = model_alone(data.countries, rounds, operations);
-        for (std::size_t k = 0; k < figures.size(); ++k) {
-            const std::vector<double>& ms = figures[k].ms;
-            const double worst = std::max(*std::max_element(ms.begin(), ms.end()), figures[k].first_ms.value_or(0));
-            all_within = all_within && worst <= frame_ms;
-            char first[32] = "";
-            if (figures[k].first_ms)
-                std::snprintf(first, sizeof first, "%6.2f ms", *figures[k].first_ms);
-            std::vector<double> rest;
-            for (std::size_t n = 0; n < ms.size(); ++n)
-                rest.push_back(ms[n] - figures[k].handled_ms[n]);
-            std::printf("%-8s %s %6.2f ms %6.2f ms %9s %6.2f ms %6.2f ms %6.2f ms\n", data.name,
-                        padded(labels[k], 26).c_str(), median(ms), *std::max_element(ms.begin(), ms.end()), first,
-                        model_ms[k], median(figures[k].handled_ms), median(rest));
-            if (!export_model_ms && operations[k] == quorvane::Operation::weighted_export)
-                export_model_ms = model_ms[k];
-            if (!view_ms && operations[k] == quorvane::Operation::holdings_1)
-                view_ms = median(ms);
-        }
-    }
-    std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, all_within ? "yes" : "no");
-    compare_plain_click(rounds, view_ms.value_or(0));
-    compare_first_shows(std::max(5, rounds / 2), export_model_ms.value_or(0));
+    Yardsticks yardsticks;
+    print_data_set("sample", sample_countries(), rounds, yardsticks);
+    print_data_set("limit 1", limit_countries(false), rounds, yardsticks);
+    print_data_set("limit 50", limit_countries(true), rounds, yardsticks);
+    std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, yardsticks.all_within ? "yes" : "no");
+    compare_plain_click(rounds, yardsticks.view_ms.value_or(0));
+    compare_first_shows(std::max(5, rounds / 2), yardsticks.export_model_ms.value_or(0));
     return 0;
 }
