@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A whole new game on the shipped sample data, file reading included.
+// A whole new game on the shipped sample data, file reading included, beside its aim and the
+// figure measured before the reader was reworked, on the tree of that time.
 #include "fake_panels.h"
 #include "game.h"
 
@@ -24,6 +25,7 @@ void BM_NewGameOnSampleData(benchmark::State& bench)
         benchmark::DoNotOptimize(game.state.country_estimated);
     }
     std::filesystem::current_path(previous);
+    bench.SetLabel("aim: at most 12 us; before the reader's rework (issue 17): 24-33 us");
 }
 
 } // namespace

@@ -158,13 +158,53 @@ std::size_t line_end_16(std::span<const unsigned char> bytes) { return line_end_
     }
     return n;
 }
+
+// Sixty-four at once where the processor has AVX-512's byte instructions: the comparison gives a
+// mask register, and the last bytes are read with a masked load instead of one at a time.
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 found_64(const unsigned char* at, __m512i mask,
+                                                                          __m512i feeds)
+{
+    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(at), mask), feeds);
+}
+
+[[gnu::target("avx512bw")]] std::size_t line_end_64(std::span<const unsigned char> bytes)
+{
+    const __m512i mask = _mm512_set1_epi8(static_cast<char>(without_bit_4));
+    const __m512i feeds = _mm512_set1_epi8(static_cast<char>(line_feed));
+    const std::size_t n = bytes.size();
+    const unsigned char* const at = bytes.data();
+    std::size_t i = 0;
+    for (; i + 256 <= n; i += 256) {
+        const __mmask64 any = found_64(at + i, mask, feeds) | found_64(at + i + 64, mask, feeds) |
+                              found_64(at + i + 128, mask, feeds) | found_64(at + i + 192, mask, feeds);
+        if (any != 0)
+            break;
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __mmask64 hits = found_64(at + i, mask, feeds);
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    if (i < n) {
+        const __mmask64 present = ~std::uint64_t{0} >> (64 - (n - i)); // n - i is 1..63
+        const __m512i tail = _mm512_maskz_loadu_epi8(present, at + i);
+        const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(present, _mm512_and_si512(tail, mask), feeds);
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    return n;
+}
 #endif
 
 std::size_t line_end(std::span<const unsigned char> bytes)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2") != 0;
-    if (wide)
+    static const int width = __builtin_cpu_supports("avx512bw") != 0 ? 64
+                             : __builtin_cpu_supports("avx2") != 0   ? 32
+                                                                     : 16;
+    if (width == 64)
+        return line_end_64(bytes);
+    if (width == 32)
         return line_end_32(bytes);
 #endif
     return line_end_16(bytes);
@@ -744,8 +784,9 @@ private:
 
     int fd_;
     bool blocking_ = false;
-    // One fixed buffer, so that memory never grows with a line's length.
-    std::array<unsigned char, std::size_t{64} * 1024> buffer_;
+    // One fixed buffer, so that memory never grows with a line's length; on a cache line's
+    // start, where the system copies into it fastest and no vector load of it spans two lines.
+    alignas(64) std::array<unsigned char, std::size_t{64} * 1024> buffer_;
 };
 
 // Bytes in memory as one block, without a virtual call.
