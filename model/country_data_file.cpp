@@ -235,20 +235,6 @@ std::uint64_t load_word(const unsigned char* at)
     return word;
 }
 
-// The high bit of each byte that is a token byte (above 32). Bytes are added without their high
-// bit, so no sum carries into the next byte and every byte is judged exactly.
-constexpr std::uint64_t token_bytes(std::uint64_t word)
-{
-    return (((word & low_bits) + each_byte * (128 - 33)) | word) & high_bits;
-}
-
-// The high bit of each byte equal to `byte`.
-constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte)
-{
-    const std::uint64_t differences = word ^ (each_byte * byte);
-    return ~(((differences & low_bits) + low_bits) | differences) & high_bits;
-}
-
 // The high bit of each byte above 9.
 constexpr std::uint64_t bytes_above_nine(std::uint64_t word)
 {
@@ -332,7 +318,7 @@ inline ByteClasses classify(const unsigned char* at)
     const __m128i above_32 = _mm_set1_epi8(33);
     const __m128i mark = _mm_set1_epi8(static_cast<char>(end_of_data_mark));
     const __m128i feed = _mm_set1_epi8(static_cast<char>(line_feed));
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
         const auto mask = [k](__m128i found) {
             return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * k);
@@ -344,6 +330,20 @@ inline ByteClasses classify(const unsigned char* at)
     return classes;
 }
 #else
+// The high bit of each byte that is a token byte (above 32). Bytes are added without their high
+// bit, so no sum carries into the next byte and every byte is judged exactly.
+constexpr std::uint64_t token_bytes(std::uint64_t word)
+{
+    return (((word & low_bits) + each_byte * (128 - 33)) | word) & high_bits;
+}
+
+// The high bit of each byte equal to `byte`.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t differences = word ^ (each_byte * byte);
+    return ~(((differences & low_bits) + low_bits) | differences) & high_bits;
+}
+
 // Eight bytes at a time where the processor's vectors are not known to be there: the high bits
 // of a word's bytes gathered into eight bits by one multiplication.
 inline std::uint64_t gathered(std::uint64_t high_bits_of_bytes)
@@ -354,7 +354,7 @@ inline std::uint64_t gathered(std::uint64_t high_bits_of_bytes)
 inline ByteClasses classify(const unsigned char* at)
 {
     ByteClasses classes;
-    for (int k = 0; k < 8; ++k) {
+    for (std::size_t k = 0; k < 8; ++k) {
         const std::uint64_t word = load_word(at + 8 * k);
         classes.tokens |= gathered(token_bytes(word)) << (8 * k);
         classes.marks |= gathered(bytes_equal(word, end_of_data_mark)) << (8 * k);
@@ -469,9 +469,10 @@ public:
 private:
     static double number_or_failure(std::string_view token);
 
-    // The next token from the classified bytes, when it is a short usual one that ends among
-    // them: true with its value and the cursor after it; false with the cursor where it was.
-    // The classification is made afresh at the cursor once the tokens classified are used up.
+    // The next token from the classified bytes, when it ends among them: true with its value
+    // and the cursor after it; false with the cursor where it was. Short usual tokens are read
+    // from their word, the others by the full syntax where they stand. The classification is
+    // made afresh at the cursor once the tokens classified are used up.
     bool read_ahead(double& value)
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -479,9 +480,11 @@ private:
                 return false;
             if (ahead_.starts != 0 && ahead_.lasts != 0) {
                 const int start = __builtin_ctzll(ahead_.starts);
-                const int last = __builtin_ctzll(ahead_.lasts);
-                if (!parse_short_token(load_word(ahead_.base + start), last - start + 1, value))
-                    break;
+                const int length = __builtin_ctzll(ahead_.lasts) - start + 1; // 64 at most
+                if (!parse_short_token(load_word(ahead_.base + start), length, value))
+                    value = number_or_failure(
+                        {reinterpret_cast<const char*>(ahead_.base + start), static_cast<std::size_t>(length)});
+                const int last = start + length - 1;
                 ahead_.starts &= ahead_.starts - 1;
                 ahead_.lasts &= ahead_.lasts - 1;
                 const unsigned char* const after = ahead_.base + last + 1;
