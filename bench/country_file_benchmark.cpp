@@ -115,6 +115,9 @@ void BM_LoadCountryData(benchmark::State& bench)
 // The console's report, with each run's time per iteration kept by benchmark name.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
+    // Plain text: a reporter handed to the library does not follow --benchmark_color.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
