@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Reading a "countries.txt" whose first name line is 1 GiB long, against a plain read() and
 // memchr scan of the same file through a buffer of the same size; the peak resident size
-// shows that memory does not grow with the line.
+// shows that memory does not grow with the line. The two alternate, and the end prints the
+// reader's speed as a share of the scan's (aim: at least 0.95), the median over the rounds of
+// the reader against the mean of the scans on either side of it.
 #include "country_data_file.h"
 #include "game_state.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvane;
 
@@ -50,6 +55,17 @@ LongLineFile& file()
 {
     static LongLineFile instance;
     return instance;
+}
+
+// One pass over the file before the first timing, so that the first scan does not pay for
+// what the page cache still had to settle after the writing.
+void read_through(const std::filesystem::path& path)
+{
+    static unsigned char buffer[64 * 1024];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
 }
 
 double peak_resident_mib()
@@ -96,9 +112,62 @@ void BM_LoadCountryData(benchmark::State& bench)
     bench.counters["peak_rss_MiB"] = peak_resident_mib();
 }
 
+// The console's report, with each run's time per iteration kept by benchmark name.
+class RatioReporter final : public benchmark::ConsoleReporter {
+public:
+    // Plain text: a reporter handed to the library does not follow --benchmark_color.
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                (run.benchmark_name().starts_with("BM_Load") ? reader_ : scan_).push_back(run.GetAdjustedRealTime());
+    }
+
+    // The scans came first and last, one between each two readings.
+    void print_ratio() const
+    {
+        if (reader_.empty() || scan_.size() != reader_.size() + 1)
+            return;
+        std::vector<double> ratios;
+        for (std::size_t k = 0; k < reader_.size(); ++k)
+            ratios.push_back((scan_[k] + scan_[k + 1]) / 2 / reader_[k]);
+        std::sort(ratios.begin(), ratios.end());
+        const double best_ratio =
+            *std::min_element(scan_.begin(), scan_.end()) / *std::min_element(reader_.begin(), reader_.end());
+        std::printf("reader's speed / read()+memchr's: %.3f (median of %zu rounds, from %.3f to %.3f; best times: %.3f;"
+                    " aim >= 0.95)\n",
+                    ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back(), best_ratio);
+    }
+
+private:
+    std::vector<double> reader_;
+    std::vector<double> scan_;
+};
+
 } // namespace
 
-BENCHMARK(BM_ReadAndMemchrScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadCountryData)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadAndMemchrScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    read_through(file().dir() / "countries.txt");
+    constexpr int rounds = 5;
+    for (int k = 0; k < rounds; ++k) {
+        benchmark::RegisterBenchmark("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+        benchmark::RegisterBenchmark("BM_LoadCountryData", BM_LoadCountryData)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+    }
+    benchmark::RegisterBenchmark("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.print_ratio();
+    benchmark::Shutdown();
+    return 0;
+}

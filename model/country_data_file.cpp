@@ -11,9 +11,13 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -154,17 +158,254 @@ std::size_t line_end_16(std::span<const unsigned char> bytes) { return line_end_
     }
     return n;
 }
+
+// Sixty-four at once where the processor has AVX-512's byte instructions: the comparison gives a
+// mask register, and the last bytes are read with a masked load instead of one at a time.
+[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 found_64(const unsigned char* at, __m512i mask,
+                                                                          __m512i feeds)
+{
+    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(at), mask), feeds);
+}
+
+[[gnu::target("avx512bw")]] std::size_t line_end_64(std::span<const unsigned char> bytes)
+{
+    const __m512i mask = _mm512_set1_epi8(static_cast<char>(without_bit_4));
+    const __m512i feeds = _mm512_set1_epi8(static_cast<char>(line_feed));
+    const std::size_t n = bytes.size();
+    const unsigned char* const at = bytes.data();
+    std::size_t i = 0;
+    for (; i + 256 <= n; i += 256) {
+        const __mmask64 any = found_64(at + i, mask, feeds) | found_64(at + i + 64, mask, feeds) |
+                              found_64(at + i + 128, mask, feeds) | found_64(at + i + 192, mask, feeds);
+        if (any != 0)
+            break;
+    }
+    for (; i + 64 <= n; i += 64) {
+        const __mmask64 hits = found_64(at + i, mask, feeds);
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    if (i < n) {
+        const __mmask64 present = ~std::uint64_t{0} >> (64 - (n - i)); // n - i is 1..63
+        const __m512i tail = _mm512_maskz_loadu_epi8(present, at + i);
+        const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(present, _mm512_and_si512(tail, mask), feeds);
+        if (hits != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    }
+    return n;
+}
 #endif
 
 std::size_t line_end(std::span<const unsigned char> bytes)
 {
 #if defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports("avx2") != 0;
-    if (wide)
+    static const int width = __builtin_cpu_supports("avx512bw") != 0 ? 64
+                             : __builtin_cpu_supports("avx2") != 0   ? 32
+                                                                     : 16;
+    if (width == 64)
+        return line_end_64(bytes);
+    if (width == 32)
         return line_end_32(bytes);
 #endif
     return line_end_16(bytes);
 }
+
+// Usual tokens, of at most 19 significant digits and a power of ten such that both the digits
+// and the power are exact in a double, take one correctly rounded multiplication or division;
+// every other token goes through std::from_chars. Only where doubles are evaluated as such.
+constexpr bool shortcut_available = FLT_EVAL_METHOD == 0;
+constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
+constexpr int largest_exact_power = 22;
+constexpr std::array<double, largest_exact_power + 1> powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Eight bytes as one word, the first byte in the low bits, so that a token's bytes are judged
+// at once instead of one at a time.
+constexpr std::uint64_t each_byte = 0x0101010101010101;
+constexpr std::uint64_t high_bits = 0x8080808080808080;
+constexpr std::uint64_t low_bits = ~high_bits;
+
+std::uint64_t load_word(const unsigned char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+// The high bit of each byte above 9.
+constexpr std::uint64_t bytes_above_nine(std::uint64_t word)
+{
+    return (((word & low_bits) + each_byte * (128 - 10)) | word) & high_bits;
+}
+
+// Offset of the first byte whose high bit `bits` holds; bits != 0.
+int first_byte(std::uint64_t bits) { return __builtin_ctzll(bits) / 8; }
+
+// The value of eight digit bytes (0 to 9, the most significant first), three multiplications
+// that combine pairs, then fours, then the eight.
+constexpr std::uint64_t eight_digits(std::uint64_t digits)
+{
+    digits = digits * 10 + (digits >> 8);
+    constexpr std::uint64_t pairs = 0x000000FF000000FF;
+    return (((digits & pairs) * (100 + (std::uint64_t{1000000} << 32))) +
+            (((digits >> 16) & pairs) * (1 + (std::uint64_t{10000} << 32)))) >>
+           32;
+}
+
+// An integer below 2^52 as a double, exactly: 2^52 + value is a double's bit pattern, from which
+// 2^52 is taken again. A conversion instruction would merge into the register that holds the
+// previous token's value, which chains every token's division to the one before.
+inline double exact_double(std::uint64_t value)
+{
+    constexpr double two_to_52 = 0x1p52;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(two_to_52) | value) - two_to_52;
+}
+
+// The commonest tokens, a sign and at most 7 digits with or without a point, from the word that
+// holds them in its low `length` bytes (whatever the others hold): true with their value, one
+// correctly rounded division of exact values, as the shortcut for usual tokens gives it; false
+// for every other token, which the full syntax then reads.
+inline bool parse_short_token(std::uint64_t word, int length, double& result)
+{
+    if constexpr (!shortcut_available)
+        return false;
+    const auto first = static_cast<unsigned char>(word);
+    const bool negative = first == '-';
+    if (negative || first == '+') {
+        word >>= 8;
+        --length;
+    }
+    if (length <= 0 || length > 7)
+        return false;
+    const std::uint64_t kept = (std::uint64_t{1} << (8 * length)) - 1;
+    std::uint64_t digits = (word ^ (each_byte * '0')) & kept;
+    const std::uint64_t others = bytes_above_nine(digits); // the bytes that are not digits
+    int count = length;
+    int scale = 0;
+    if (others != 0) {
+        // One byte that is not a digit, the point, and at least one digit beside it.
+        const int point = first_byte(others);
+        if ((others & (others - 1)) != 0 || static_cast<unsigned char>(word >> (8 * point)) != '.' || length == 1)
+            return false;
+        const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
+        digits = (digits & before) | ((digits >> 8) & ~before);
+        count = length - 1;
+        scale = count - point;
+    }
+    const double value = exact_double(eight_digits(digits << (8 * (8 - count))));
+    const double magnitude = value / powers_of_ten[static_cast<std::size_t>(scale)];
+    result = negative ? -magnitude : magnitude;
+    return true;
+}
+
+// Sixty-four bytes as bit masks, bit k for byte k: the token bytes, the end-of-data marks and the
+// line feeds.
+struct ByteClasses {
+    std::uint64_t tokens = 0;
+    std::uint64_t marks = 0;
+    std::uint64_t feeds = 0;
+};
+
+constexpr std::size_t classified_bytes = 64;
+
+#if defined(__SSE2__)
+inline ByteClasses classify(const unsigned char* at)
+{
+    ByteClasses classes;
+    const __m128i above_32 = _mm_set1_epi8(33);
+    const __m128i mark = _mm_set1_epi8(static_cast<char>(end_of_data_mark));
+    const __m128i feed = _mm_set1_epi8(static_cast<char>(line_feed));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+        const auto mask = [k](__m128i found) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << (16 * k);
+        };
+        classes.tokens |= mask(_mm_cmpeq_epi8(_mm_max_epu8(bytes, above_32), bytes));
+        classes.marks |= mask(_mm_cmpeq_epi8(bytes, mark));
+        classes.feeds |= mask(_mm_cmpeq_epi8(bytes, feed));
+    }
+    return classes;
+}
+#else
+// The high bit of each byte that is a token byte (above 32). Bytes are added without their high
+// bit, so no sum carries into the next byte and every byte is judged exactly.
+constexpr std::uint64_t token_bytes(std::uint64_t word)
+{
+    return (((word & low_bits) + each_byte * (128 - 33)) | word) & high_bits;
+}
+
+// The high bit of each byte equal to `byte`.
+constexpr std::uint64_t bytes_equal(std::uint64_t word, unsigned char byte)
+{
+    const std::uint64_t differences = word ^ (each_byte * byte);
+    return ~(((differences & low_bits) + low_bits) | differences) & high_bits;
+}
+
+// Eight bytes at a time where the processor's vectors are not known to be there: the high bits
+// of a word's bytes gathered into eight bits by one multiplication.
+inline std::uint64_t gathered(std::uint64_t high_bits_of_bytes)
+{
+    return ((high_bits_of_bytes >> 7) * 0x0102040810204080) >> 56;
+}
+
+inline ByteClasses classify(const unsigned char* at)
+{
+    ByteClasses classes;
+    for (std::size_t k = 0; k < 8; ++k) {
+        const std::uint64_t word = load_word(at + 8 * k);
+        classes.tokens |= gathered(token_bytes(word)) << (8 * k);
+        classes.marks |= gathered(bytes_equal(word, end_of_data_mark)) << (8 * k);
+        classes.feeds |= gathered(bytes_equal(word, line_feed)) << (8 * k);
+    }
+    return classes;
+}
+#endif
+
+// The bytes ahead of the cursor, classified at once, from which the reader takes short tokens
+// and line ends while the cursor stays among them: each token is then found from masks, not
+// after the one before it has been read.
+struct Lookahead {
+    const unsigned char* base = nullptr; // the first classified byte
+    const unsigned char* block_end = nullptr;
+    std::uint64_t starts = 0; // the first byte of each token not yet read
+    std::uint64_t lasts = 0;  // the last byte of each such token
+    std::uint64_t feeds = 0;
+    bool valid = false;
+
+    // Masks of the 64 bytes at the start of bytes, which must hold 8 bytes more and no
+    // end-of-data mark among the 64; false otherwise.
+    bool classify_ahead(std::span<const unsigned char> bytes)
+    {
+        constexpr std::size_t needed = classified_bytes + sizeof(std::uint64_t);
+        if (bytes.size() < needed)
+            return false;
+        const ByteClasses classes = classify(bytes.data());
+        if (classes.marks != 0)
+            return false;
+        base = bytes.data();
+        block_end = bytes.data() + bytes.size();
+        starts = classes.tokens & ~(classes.tokens << 1);
+        lasts = classes.tokens & ~(classes.tokens >> 1);
+        // A token that goes on past the 64 bytes does not end in them.
+        if (bytes[classified_bytes] > 32)
+            lasts &= ~(std::uint64_t{1} << 63);
+        feeds = classes.feeds;
+        valid = true;
+        return true;
+    }
+
+    // Drops every token and line feed before offset (0..64).
+    void drop_before(int offset)
+    {
+        const std::uint64_t kept = offset < 64 ? ~std::uint64_t{0} << offset : 0;
+        starts &= kept;
+        lasts &= kept;
+        feeds &= kept;
+    }
+};
 
 // The file read block by block as its source hands them out; each step works on the rest of
 // the current block as a whole rather than byte by byte.
@@ -176,6 +417,8 @@ public:
     // Consumes bytes up to and including the next line feed, or the next end-of-data mark.
     void skip_line()
     {
+        if (skip_line_ahead())
+            return;
         while (fill()) {
             const std::size_t end = line_end(rest_);
             if (end < rest_.size()) {
@@ -189,6 +432,9 @@ public:
     // The next number; 0 at the end of the file or on an end-of-data mark, which stays unread.
     double read_number()
     {
+        double value = 0.0;
+        if (read_ahead(value))
+            return value;
         while (fill()) {
             rest_ = rest_.subspan(blank_run(rest_));
             if (!rest_.empty())
@@ -223,6 +469,57 @@ public:
 private:
     static double number_or_failure(std::string_view token);
 
+    // The next token from the classified bytes, when it ends among them: true with its value
+    // and the cursor after it; false with the cursor where it was. Short usual tokens are read
+    // from their word, the others by the full syntax where they stand. The classification is
+    // made afresh at the cursor once the tokens classified are used up.
+    bool read_ahead(double& value)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!ahead_.valid && !ahead_.classify_ahead(rest_))
+                return false;
+            if (ahead_.starts != 0 && ahead_.lasts != 0) {
+                const int start = __builtin_ctzll(ahead_.starts);
+                const int length = __builtin_ctzll(ahead_.lasts) - start + 1; // 64 at most
+                if (!parse_short_token(load_word(ahead_.base + start), length, value))
+                    value = number_or_failure(
+                        {reinterpret_cast<const char*>(ahead_.base + start), static_cast<std::size_t>(length)});
+                const int last = start + length - 1;
+                ahead_.starts &= ahead_.starts - 1;
+                ahead_.lasts &= ahead_.lasts - 1;
+                const unsigned char* const after = ahead_.base + last + 1;
+                rest_ = {after, static_cast<std::size_t>(ahead_.block_end - after)};
+                return true;
+            }
+            ahead_.valid = false;
+        }
+        ahead_.valid = false;
+        return false;
+    }
+
+    // The line's end from the classified bytes, when it lies among them: true with the cursor
+    // after it; false with the cursor where it was. Bytes are classified afresh at the cursor
+    // once, when those classified before hold no line feed after it.
+    bool skip_line_ahead()
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (!ahead_.valid && !ahead_.classify_ahead(rest_))
+                return false;
+            const auto offset = static_cast<int>(rest_.data() - ahead_.base);
+            ahead_.drop_before(offset);
+            if (ahead_.feeds != 0) {
+                const int after = __builtin_ctzll(ahead_.feeds) + 1;
+                ahead_.drop_before(after);
+                rest_ = {ahead_.base + after, static_cast<std::size_t>(ahead_.block_end - (ahead_.base + after))};
+                return true;
+            }
+            ahead_.valid = false;
+            if (offset == 0)
+                break;
+        }
+        return false;
+    }
+
     // True while bytes are left in rest_, reading the next block when it is used up.
     bool fill()
     {
@@ -238,6 +535,7 @@ private:
     Source& source_;
     bool at_end_ = false;
     std::span<const unsigned char> rest_; // the current block's bytes not yet consumed
+    Lookahead ahead_;                     // valid only while the cursor is among its bytes
 };
 
 // Decimal exponent of the leading non-zero digit, used only to tell an overflow from an underflow.
@@ -267,16 +565,6 @@ long long decimal_magnitude(std::string_view integer_digits, std::string_view fr
         power = std::min(power * 10 + (exponent[k] - '0'), 1'000'000LL);
     return leading + (negative ? -power : power);
 }
-
-// Usual tokens, of at most 19 significant digits and a power of ten such that both the digits
-// and the power are exact in a double, take one correctly rounded multiplication or division;
-// every other token goes through std::from_chars. Only where doubles are evaluated as such.
-constexpr bool shortcut_available = FLT_EVAL_METHOD == 0;
-constexpr std::uint64_t largest_exact_integer = std::uint64_t{1} << 53;
-constexpr int largest_exact_power = 22;
-constexpr std::array<double, largest_exact_power + 1> powers_of_ten = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The digits of a token taken as an integer, as long as they fit in 19 significant digits.
 struct Significand {
@@ -415,6 +703,12 @@ template <bool with_shortcut>
 bool parse_token(std::string_view token, double& result)
 {
     if constexpr (with_shortcut && shortcut_available) {
+        if (token.size() <= sizeof(std::uint64_t)) {
+            unsigned char bytes[sizeof(std::uint64_t)] = {};
+            std::memcpy(bytes, token.data(), token.size());
+            if (parse_short_token(load_word(bytes), static_cast<int>(token.size()), result))
+                return true;
+        }
         if (parse_plain_token(token, result))
             return true;
     }
@@ -493,8 +787,9 @@ private:
 
     int fd_;
     bool blocking_ = false;
-    // One fixed buffer, so that memory never grows with a line's length.
-    std::array<unsigned char, std::size_t{64} * 1024> buffer_;
+    // One fixed buffer, so that memory never grows with a line's length; on a cache line's
+    // start, where the system copies into it fastest and no vector load of it spans two lines.
+    alignas(64) std::array<unsigned char, std::size_t{64} * 1024> buffer_;
 };
 
 // Bytes in memory as one block, without a virtual call.

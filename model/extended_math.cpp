@@ -152,7 +152,11 @@ std::int64_t round_integer_sum(std::int64_t integer, double value)
     if (!(std::fabs(value) < 0x1p64))
         throw GameError(std::string(messages::fp_invalid_operation));
     const double whole = std::floor(value);
-    int128 sum = static_cast<int128>(whole) + integer;
+    // Within 2^62 the whole part converts through a 64-bit integer, one instruction, rather than
+    // the library call that a 128-bit conversion is.
+    const int128 whole_part =
+        std::fabs(value) < 0x1p62 ? static_cast<int128>(static_cast<std::int64_t>(whole)) : static_cast<int128>(whole);
+    int128 sum = whole_part + integer;
     // From 2^52 on every double is whole; below, whole + 0.5 is exact.
     if (std::fabs(value) < 0x1p52) {
         const double half = whole + 0.5;

@@ -3,12 +3,15 @@
 #include "game.h"
 #include "initial_allocation.h"
 
+#include <cmath>
+
 namespace quorvane {
 
 namespace {
 
 // The capacity of one country: the ten sector contributions added in order, each expression
 // evaluated left to right in extended precision and the running value stored after each sector.
+// Raises the fault of the first store that is not a finite double.
 void compute_capacity(GameState& s, int i)
 {
     const auto& d = s.countries_datas[i];
@@ -26,6 +29,57 @@ void compute_capacity(GameState& s, int i)
         second = second * 0.001_ext;
         capacity = store_double(first + second);
     }
+}
+
+// The capacities and their total one country after the other, raising the first fault with
+// the capacities before it replaced.
+void compute_capacities_in_order(GameState& s)
+{
+    s.capacity_total = 0;
+    for (int i = 1; i <= countries; ++i) {
+        compute_capacity(s, i);
+        s.capacity_total = store_double(static_cast<Extended>(s.capacity_total) + s.country_capacity[i]);
+    }
+}
+
+// The same operations on the same values as compute_capacity, so the same results, but sector
+// by sector for all countries at once: each country's running value is a chain of dependent
+// operations of its own, and fifty chains side by side keep the processor busy where one alone
+// would wait on every result. Nothing is checked or stored on the way; true with the state
+// updated when every stored value is finite, false with the state untouched otherwise.
+bool compute_capacities_side_by_side(GameState& s)
+{
+    OneBased<double, countries> capacity{};
+    for (int j = 1; j <= sectors; ++j) {
+        for (int i = 1; i <= countries; ++i) {
+            const auto& d = s.countries_datas[i];
+            const Extended sector_figure = d[j + 2];
+            Extended first = static_cast<Extended>(s.sector_weights[j].col1_share) * d[1];
+            first = first * sector_figure;
+            first = first * 0.001_ext;
+            first = first + capacity[i];
+            // Divided again in every sector: on x87 a division costs less than loading a
+            // quotient kept in memory at extended precision.
+            Extended second = static_cast<Extended>(d[2]) / 50.0_ext;
+            second = second * s.sector_weights[j].col2_share;
+            second = second * sector_figure;
+            second = second * 0.001_ext;
+            capacity[i] = static_cast<double>(first + second);
+        }
+    }
+    // A NaN or an infinity stays one in every later sector and in the total, so these finals
+    // show whether any store on the way faulted.
+    double total = 0;
+    bool finite = true;
+    for (int i = 1; i <= countries; ++i) {
+        total = static_cast<double>(static_cast<Extended>(total) + capacity[i]);
+        finite = finite && std::isfinite(capacity[i]);
+    }
+    if (!finite || !std::isfinite(total))
+        return false;
+    s.country_capacity = capacity;
+    s.capacity_total = total;
+    return true;
 }
 
 } // namespace
@@ -55,11 +109,10 @@ AllocationEnd Game::start_new_game(const AllocationOptions& options)
     files_->load_country_data(s);
 
     s.world_bits = world_bits_at_new_game;
-    s.capacity_total = 0;
-    for (int i = 1; i <= countries; ++i) {
-        compute_capacity(s, i);
-        s.capacity_total = store_double(static_cast<Extended>(s.capacity_total) + s.country_capacity[i]);
-    }
+    // Data that fault are worked out again one country after the other, so that the fault is
+    // raised where it happens and the capacities before it are the only ones replaced.
+    if (!compute_capacities_side_by_side(s))
+        compute_capacities_in_order(s);
     s.country_estimated[1].fill(0);
     s.country_estimated[2].fill(0);
 

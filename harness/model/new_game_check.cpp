@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A seed, a cycle bound and arbitrary bytes as "countries.txt": a new game must fail with one
 // of its messages or allocate exactly as the step-by-step rules do, up to the bound. Every
-// token of the bytes reads the same with and without the shortcut for usual numbers.
+// token of the bytes reads the same with and without the shortcut for usual numbers, the bytes
+// read the same in one block and byte by byte, and the capacities are the rules' bit for bit.
 #include "country_data_file.h"
+#include "extended_math.h"
 #include "fuzz_checks.h"
 #include "fuzz_support.h"
 #include "game.h"
@@ -10,9 +12,11 @@
 #include "messages.h"
 #include "reference_allocation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 using namespace quorvane;
@@ -55,6 +59,73 @@ void compare_number_readings(std::string_view bytes)
             fuzz::broken("the number shortcut and from_chars disagree on", token);
         i = end;
     }
+}
+
+// The same bytes handed out one at a time, which the reader reads byte by byte where in one
+// block it takes short tokens and line ends from the bytes it classifies at once.
+class OneByteAtATime final : public ByteSource {
+public:
+    explicit OneByteAtATime(std::string_view bytes) : bytes_(bytes) {}
+    std::span<const unsigned char> next_block() override
+    {
+        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
+                                                   std::min<std::size_t>(1, bytes_.size()));
+        bytes_.remove_prefix(block.size());
+        return block;
+    }
+    void close() override {}
+
+private:
+    std::string_view bytes_;
+};
+
+std::string load_failure(GameState& s, ByteSource& source)
+{
+    try {
+        load_country_data(s, source);
+    } catch (const GameError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void compare_block_readings(std::string_view bytes)
+{
+    GameState whole;
+    GameState split;
+    MemorySource one_block(bytes);
+    OneByteAtATime bytewise(bytes);
+    const std::string failure = load_failure(whole, one_block);
+    if (load_failure(split, bytewise) != failure)
+        fuzz::broken("one block and single bytes fail differently", failure);
+    // Bit for bit, so that 0 and -0 differ.
+    for (int i = 1; i <= countries; ++i)
+        for (int k = 1; k <= figures_per_country; ++k)
+            if (std::bit_cast<std::uint64_t>(whole.countries_datas[i][k]) !=
+                std::bit_cast<std::uint64_t>(split.countries_datas[i][k]))
+                fuzz::broken("one block and single bytes read different figures");
+}
+
+// The capacities and their total as the rules give them, one country and one sector after the
+// other, bit for bit.
+void compare_capacities(const GameState& s)
+{
+    double total = 0;
+    for (int i = 1; i <= countries; ++i) {
+        const auto& d = s.countries_datas[i];
+        double capacity = 0;
+        for (int j = 1; j <= sectors; ++j) {
+            const Extended first = static_cast<Extended>(s.sector_weights[j].col1_share) * d[1] * d[j + 2] * 0.001_ext;
+            const Extended second =
+                static_cast<Extended>(d[2]) / 50.0_ext * s.sector_weights[j].col2_share * d[j + 2] * 0.001_ext;
+            capacity = static_cast<double>((first + capacity) + second);
+        }
+        if (std::bit_cast<std::uint64_t>(capacity) != std::bit_cast<std::uint64_t>(s.country_capacity[i]))
+            fuzz::broken("capacities differ from the rules'");
+        total = static_cast<double>(static_cast<Extended>(total) + capacity);
+    }
+    if (std::bit_cast<std::uint64_t>(total) != std::bit_cast<std::uint64_t>(s.capacity_total))
+        fuzz::broken("capacity totals differ from the rules'");
 }
 
 // A new game refused with one of its messages: where the message comes from the target, the
@@ -123,6 +194,7 @@ void fuzz::check_new_game_input(const std::uint8_t* data, std::size_t size)
     MemoryFiles files;
     files.country_data = input.rest();
     compare_number_readings(files.country_data);
+    compare_block_readings(files.country_data);
 
     Game game([seed] { return seed; });
     game.attach_files(files);
@@ -137,6 +209,7 @@ void fuzz::check_new_game_input(const std::uint8_t* data, std::size_t size)
         if (refusal_settled(game.state, failure))
             return;
     }
+    compare_capacities(game.state);
     compare_with_reference(game.state, seed, bound, failure, mine);
     if (!is_country_index(game.state.country_mouse))
         fuzz::broken("country_mouse outside 1..50");

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
+#include <string_view>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -436,6 +439,57 @@ std::string load_failure(GameState& s, ByteSource& source)
     return "";
 }
 
+// The figures' bits, so that a comparison also tells 0 from -0.
+std::vector<std::uint64_t> figure_bits(const GameState& s)
+{
+    std::vector<std::uint64_t> bits;
+    for (const auto& record : s.countries_datas)
+        for (const double figure : record)
+            bits.push_back(std::bit_cast<std::uint64_t>(figure));
+    return bits;
+}
+
+// Fifty records of usual and unusual tokens of every length up to eight and beyond, signs,
+// points at either end, exponents and zeros of both signs, with blank runs of every kind, so
+// that tokens end anywhere within, at and past the 64 bytes the reader classifies at once;
+// `last` stands at the end of the last record.
+std::string mixed_tokens_file(const std::string& last = "1")
+{
+    const char* const tokens[] = {"17.1",     "737",      "-14.4", "+22.4",     "20.10",
+                                  "0.5",      ".5",       "5.",    "1234567",   "-1234567",
+                                  "+1234567", "12345678", "1e3",   "2.5e-1",    "-.5",
+                                  "007.50",   "9999999",  "0",     "-0",        "3.14159",
+                                  "1.5E+2",   "+.",       ".",     "0.1234567", "123456789012345678901",
+                                  "4.9e-324", "-0.0",     "99.99", "1",         "12"};
+    const std::string blanks[] = {" ", "\t", "  ", "\r\n", " \r\n  ", "\n\n", "\x0B", std::string(70, ' ')};
+    constexpr std::size_t token_count = std::size(tokens);
+    std::string text;
+    std::size_t k = 0;
+    for (int i = 1; i <= countries; ++i) {
+        text += "Pays " + std::to_string(i) + "\r\n";
+        for (int figure = 1; figure <= figures_per_country; ++figure, ++k) {
+            text += i == countries && figure == figures_per_country ? last : tokens[(k * 7) % token_count];
+            text += figure < figures_per_country ? blanks[k % std::size(blanks)] : "";
+        }
+        text += " fin\r\n";
+    }
+    return text;
+}
+
+// The first record's figures as the full syntax reads its tokens.
+std::vector<double> first_record_exactly(const std::string& text)
+{
+    std::vector<double> figures;
+    std::size_t at = text.find('\n') + 1;
+    while (figures.size() < figures_per_country) {
+        at = text.find_first_not_of(" \t\r\n\x0B", at);
+        const std::size_t end = text.find_first_of(" \t\r\n\x0B", at);
+        figures.push_back(parse_number_token_exactly(std::string_view(text).substr(at, end - at)).value());
+        at = end;
+    }
+    return figures;
+}
+
 struct BlockCase {
     const char* what;
     std::string text;
@@ -461,6 +515,7 @@ TEST_P(BlockBoundaries, readAsTheWholeFileInOneBlock)
     FixedBlocks blocks(c.text, size);
     EXPECT_EQ(load_failure(split, blocks), failure);
     EXPECT_EQ(split.countries_datas, whole.countries_datas);
+    EXPECT_EQ(figure_bits(split), figure_bits(whole));
 }
 
 const std::string sixty_four_ones(64, '1');
@@ -495,7 +550,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 2, untouched},
                       messages::invalid_numeric_input},
             BlockCase{"overflowAtTheEnd", "Pays\n1 1e400", {1, untouched}, messages::fp_overflow},
-            BlockCase{"numberEndsTheFile", "Pays\n5 6", {5, 6, 0}, ""}),
+            BlockCase{"numberEndsTheFile", "Pays\n5 6", {5, 6, 0}, ""},
+            BlockCase{"mixedTokens", mixed_tokens_file(), first_record_exactly(mixed_tokens_file()), ""},
+            BlockCase{"mixedTokensThenAMalformedOne", mixed_tokens_file("1.2.3"),
+                      first_record_exactly(mixed_tokens_file()), messages::invalid_numeric_input},
+            BlockCase{"mixedTokensThenAnOverflow", mixed_tokens_file("1e999"),
+                      first_record_exactly(mixed_tokens_file()), messages::fp_overflow}),
         ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{63},
                           std::size_t{64}, std::size_t{65})),
     [](const auto& test_info) {

@@ -293,6 +293,58 @@ const RoundingCase rounding_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Values, RoundToInt64, testing::ValuesIn(rounding_cases),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
+struct IntegerSumCase {
+    const char* name;
+    std::int64_t integer;
+    double value;
+    std::optional<std::int64_t> rounded; // none: an invalid operation
+};
+
+void PrintTo(const IntegerSumCase& c, std::ostream* out) { *out << c.name; }
+
+class RoundIntegerSum : public testing::TestWithParam<IntegerSumCase> {};
+
+// The exact sum is rounded, on both sides of 2^62, where the whole part changes the way it is
+// converted, and at the ends of the 64-bit range.
+TEST_P(RoundIntegerSum, roundsTheExactSumTiesToEven)
+{
+    const IntegerSumCase& c = GetParam();
+    if (c.rounded) {
+        EXPECT_EQ(round_integer_sum(c.integer, c.value), *c.rounded);
+    } else {
+        try {
+            const std::int64_t rounded = round_integer_sum(c.integer, c.value);
+            ADD_FAILURE() << "rounded to " << rounded;
+        } catch (const GameError& e) {
+            EXPECT_EQ(std::string(e.what()), messages::fp_invalid_operation);
+        }
+    }
+}
+
+constexpr double two_to_62 = 0x1p62;
+constexpr double two_to_63 = 0x1p63;
+
+const IntegerSumCase integer_sum_cases[] = {
+    {"halfGoesToEven", 0, 2.5, 2},
+    {"halfPlusOneGoesToEven", 1, 2.5, 4},
+    {"negativeHalfGoesToEven", 0, -2.5, -2},
+    {"minusOneAndAHalfIsMinusTwo", -1, -0.5, -2},
+    {"justBelowTwoToTheSixtySecond", -7, two_to_62 - 512, (std::int64_t{1} << 62) - 519},
+    {"twoToTheSixtySecond", -7, two_to_62, (std::int64_t{1} << 62) - 7},
+    {"minusTwoToTheSixtySecond", 7, -two_to_62, -(std::int64_t{1} << 62) + 7},
+    {"twoToTheSixtyThirdBroughtBackIntoRange", int64_min, two_to_63, 0},
+    {"largestInt64", -1024, two_to_63 - 1024, int64_max - 2047},
+    {"smallestInt64", 0, -two_to_63, int64_min},
+    {"pastTheLargestInt64", int64_max, 1.0, std::nullopt},
+    {"pastTheSmallestInt64", int64_min, -0.75, std::nullopt},
+    {"twoToTheSixtyThird", 0, two_to_63, std::nullopt},
+    {"twoToTheSixtyFourth", int64_min, 0x1p64, std::nullopt},
+    {"nan", 0, std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sums, RoundIntegerSum, testing::ValuesIn(integer_sum_cases),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
 TEST(ExtendedConversions, everyInt64AndUint64IsExact)
 {
     // Each value's lowest bit is set, so that a conversion through a double would lose it.
