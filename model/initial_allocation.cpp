@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -24,13 +26,10 @@ constexpr std::int32_t wrapped(std::int64_t value) { return static_cast<std::int
 
 // A table of the countries indexed 0..49 by the int the cycles compute indices in (drawn
 // countries, landings, bit positions), which are never negative.
-template <typename T>
-struct ByCountry : std::array<T, countries> {
-    constexpr T& operator[](int c) { return std::array<T, countries>::operator[](static_cast<std::size_t>(c)); }
-    constexpr const T& operator[](int c) const
-    {
-        return std::array<T, countries>::operator[](static_cast<std::size_t>(c));
-    }
+template <typename T, std::size_t size = countries>
+struct ByCountry : std::array<T, size> {
+    constexpr T& operator[](int c) { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
+    constexpr const T& operator[](int c) const { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
 };
 
 // What the allocation needs to know of one country, worked out once: holdings are integers,
@@ -119,50 +118,165 @@ static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 &&
 #define QUORVANE_WIDE_LANES
 #endif
 
-// Makes the draws of `cycles` cycles (>= 1) and counts where they land through `landing`, for
-// a run in which no landing changes the landing table. The draws are made in lanes, each
-// moved on by a jump of as many draws as there are lanes, so that the multiplications do not
-// wait on one another as one chain does; each lane counts the drawn indices into its own
-// row, mapped to countries once at the end.
-QUORVANE_WIDE_LANES
-LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles, const ByCountry<std::uint8_t>& landing)
-{
-    constexpr int blocks_a_batch = 16; // drawn into a buffer, then counted
-    constexpr RandomGenerator::Jump by_lanes = RandomGenerator::jump_of(lanes);
-    Lanes seed{};
-    RandomGenerator lane_start = draws;
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
-        lane_start.draw_country();
-        seed[lane] = lane_start.seed();
-    }
-    std::array<ByCountry<std::uint32_t>, lanes> drawn_by_lane{};
-    std::array<Lanes, blocks_a_batch> drawn{};
-    const std::int64_t blocks = cycles / (lanes / 2);
-    for (std::int64_t block = 0; block < blocks; block += blocks_a_batch) {
-        const auto batch = static_cast<std::size_t>(std::min<std::int64_t>(blocks_a_batch, blocks - block));
-        for (std::size_t b = 0; b < batch; ++b) {
-            set_drawn_index(seed, drawn[b]);
-            seed = seed * by_lanes.scale + by_lanes.shift;
-        }
-        for (std::size_t b = 0; b < batch; ++b)
-            for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-                ++drawn_by_lane[lane][static_cast<int>(drawn[b][lane])];
-    }
-    LandingCounts counts;
+// The jumps from a generator to each lane's first draw: lane l starts first + l * apart draws on.
+template <std::uint64_t first, std::uint64_t apart>
+constexpr std::array<RandomGenerator::Jump, lanes> lane_starts = [] {
+    std::array<RandomGenerator::Jump, lanes> jumps{};
     for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-        for (int d = 0; d < countries; ++d)
-            (lane % 2 == 0 ? counts.first : counts.second)[landing[d]] += drawn_by_lane[lane][d];
-    draws.skip(static_cast<std::uint64_t>(blocks) * lanes);
-    counts.last = landing[RandomGenerator::country_of(draws.seed()) - 1];
-    for (std::int64_t cycle = blocks * (lanes / 2); cycle < cycles; ++cycle) {
-        ++counts.first[landing[draws.draw_country() - 1]];
-        counts.last = landing[draws.draw_country() - 1];
-        ++counts.second[counts.last];
+        jumps[lane] = RandomGenerator::jump_of(first + lane * apart);
+    return jumps;
+}();
+
+inline void set_lane_seeds(std::uint32_t seed, const std::array<RandomGenerator::Jump, lanes>& starts, Lanes& lane_seed)
+{
+    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
+        lane_seed[lane] = starts[lane](seed);
+}
+
+// Runs of cycles are counted a block of `lanes` cycles at a time: one vector of lanes holds
+// the first draws of the block's cycles, another the second draws.
+constexpr std::uint64_t block_draws = 2 * lanes;
+// Counts by the pair of drawn indices, the first's in the upper bits: 64 rows of which 50 are used.
+constexpr std::size_t pair_row = 64;
+using PairCounts = std::array<std::uint32_t, countries * pair_row>;
+
+// Half the lanes, as wide as the widest vectors of a processor with AVX2: compilers make wider
+// comparisons one lane at a time, and keep wider vectors in memory between loop turns.
+constexpr std::size_t half_lanes = lanes / 2;
+using HalfLanes = std::uint32_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
+using SignedHalfLanes = std::int32_t __attribute__((vector_size(half_lanes * sizeof(std::int32_t))));
+using HalfLanePairs = std::uint64_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
+
+// RandomGenerator::country_of less one on half the lanes, from the upper halves of the 64-bit
+// products of even and odd lanes, which processors make for half the lanes at once.
+inline void set_drawn_index(const HalfLanes& seed, HalfLanes& index)
+{
+    const auto pairs = reinterpret_cast<HalfLanePairs>(seed);
+    const HalfLanePairs even = (pairs & 0xFFFFFFFFu) * countries;
+    const HalfLanePairs odd = (pairs >> 32) * countries;
+    index = reinterpret_cast<HalfLanes>((even >> 32) | (odd & 0xFFFFFFFF00000000u));
+}
+
+// Each player's draws of a block in two halves: first draws in 0 and 1, second in 2 and 3.
+using BlockSeeds = std::array<HalfLanes, 4>;
+
+inline void set_block_seeds(std::uint32_t seed, BlockSeeds& draw)
+{
+    Lanes lane_seed{};
+    set_lane_seeds(seed, lane_starts<1, 2>, lane_seed);
+    std::memcpy(&draw[0], &lane_seed, sizeof lane_seed);
+    set_lane_seeds(seed, lane_starts<2, 2>, lane_seed);
+    std::memcpy(&draw[2], &lane_seed, sizeof lane_seed);
+}
+
+// Counts the cycles of `blocks` blocks from `seed` by the pair of indices they draw, one
+// increment a cycle where counting by index would make two.
+QUORVANE_WIDE_LANES
+void count_pairs(std::uint32_t seed, std::int64_t blocks, PairCounts& pairs)
+{
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
+    BlockSeeds draw{};
+    set_block_seeds(seed, draw);
+    std::array<std::uint32_t, lanes> pair{};
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        std::array<HalfLanes, 4> index{};
+        for (std::size_t k = 0; k < draw.size(); ++k) {
+            set_drawn_index(draw[k], index[k]);
+            draw[k] = draw[k] * by_block.scale + by_block.shift;
+        }
+        const HalfLanes pair_index[2] = {index[0] * pair_row + index[2], index[1] * pair_row + index[3]};
+        std::memcpy(pair.data(), &pair_index, sizeof pair_index);
+        for (const std::uint32_t p : pair)
+            ++pairs[p];
+    }
+}
+
+// The seeds that draw the indices of a range of drawn countries: `size` seeds from `from` on,
+// modulo 2^32.
+struct SeedRange {
+    std::uint32_t from = 0;
+    std::uint32_t size = 0;
+};
+// How many of each player's draws fell in a range.
+struct RangeCounts {
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+};
+constexpr int most_ranges = 3; // a pass over the draws for each; beyond, counting by pairs costs less
+
+// Counts the draws of `blocks` blocks from `seed` that fall in the range, by comparisons made
+// on whole lanes: no draw's index is worked out or looked up.
+QUORVANE_WIDE_LANES
+RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+{
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
+    constexpr std::uint32_t sign = 0x80000000u;
+    BlockSeeds draw{};
+    set_block_seeds(seed, draw);
+    // seed - from < size unsigned, as a signed comparison, which every processor has.
+    const std::uint32_t shifted_from = range.from + sign;
+    const auto below = static_cast<std::int32_t>(range.size - sign);
+    std::array<SignedHalfLanes, 4> in{};
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        for (std::size_t k = 0; k < draw.size(); ++k) {
+            // A comparison's lanes are all ones where it holds: adding them counts down.
+            in[k] += reinterpret_cast<SignedHalfLanes>(draw[k] - shifted_from) < below;
+            draw[k] = draw[k] * by_block.scale + by_block.shift;
+        }
+    }
+    RangeCounts counts;
+    for (std::size_t lane = 0; lane < half_lanes; ++lane) {
+        // Each lane's count is below 2^32, its negation modulo 2^32.
+        const auto count = [&](std::size_t k) { return std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]); };
+        counts.first += std::int64_t{count(0)} + count(1);
+        counts.second += std::int64_t{count(2)} + count(3);
     }
     return counts;
 }
 
-using Row = ByCountry<std::int32_t>;
+// Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
+constexpr std::size_t draws_ahead = 256;
+using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
+
+// The indices (country less one) of the next draws_ahead draws from `from`, made in lanes: the
+// cycles then only look them up, instead of waiting on the generator's chain of multiplications.
+// Each lane makes four draws in a row, and their indices, which fit a byte each, are packed
+// into its 32 bits in the order they are read: the batch is then stored in draw order as it is.
+QUORVANE_WIDE_LANES
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn)
+{
+    constexpr std::size_t in_a_row = 4;
+    constexpr std::size_t group = in_a_row * lanes;
+    constexpr RandomGenerator::Jump by_group = RandomGenerator::jump_of(group);
+    constexpr RandomGenerator::Jump by_row = RandomGenerator::jump_of(in_a_row);
+    Lanes seed{};
+    from.draw_country();
+    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
+        seed[lane] = from.seed();
+        from = RandomGenerator(by_row(from.seed()));
+    }
+    for (std::size_t at = 0; at < draws_ahead; at += group) {
+        Lanes packed{};
+        Lanes next = seed;
+        for (std::size_t k = 0; k < in_a_row; ++k) {
+            Lanes index{};
+            set_drawn_index(next, index);
+            const std::size_t byte = std::endian::native == std::endian::little ? k : in_a_row - 1 - k;
+            packed |= index << static_cast<std::uint32_t>(8 * byte);
+            next = next * RandomGenerator::multiplier + RandomGenerator::increment;
+        }
+        std::memcpy(&drawn[at], &packed, sizeof packed);
+        seed = seed * by_group.scale + by_group.shift;
+    }
+}
+
+// The fast cycles' tables have a slot per country, then one per drawn country: a landing
+// whose country is not live goes to its drawn country's slot, where it adds nothing, so that
+// the landings of a country that takes many of them without changing do not all wait on one
+// another's store to the same place.
+constexpr int slots = 2 * countries;
+constexpr int first_spare_slot = countries;
+using Row = ByCountry<std::int32_t, slots>;
 
 // The tables an allocation keeps of the countries, indexed from 0. They live apart from the
 // allocation's running values, so that those stay an object of plain scalars, which the
@@ -179,6 +293,8 @@ struct AllocationTables {
     // Where the search for each drawn country stops: kept up to date as countries lose room,
     // so that a draw finds its country with one load instead of a walk or a rotation.
     ByCountry<std::uint8_t> landing{};
+    ByCountry<std::uint8_t> slot{}; // where a drawn country's landing is counted: see `slots`
+    DrawnAhead drawn;               // made by draw_ahead before it is read
 };
 
 // One run of the allocation over its tables: its running values and its steps. Everything a
@@ -203,7 +319,11 @@ public:
         }
         std::int64_t cycle = 1;
         if (static_cast<std::int32_t>(total_) < careful_from_) {
-            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+            const std::optional<AllocationEnd> end = fast_cycles(cycle);
+            settle_draws();
+            if (mouse_ >= first_spare_slot)
+                mouse_ = tables_.landing[mouse_ - first_spare_slot];
+            if (end)
                 return end;
         }
         return careful_cycles(cycle);
@@ -227,7 +347,13 @@ private:
     // long runs.
     static constexpr std::int64_t far_cycles = 4096;
     // Shorter runs are cheaper taken one cycle at a time.
-    static constexpr std::int64_t shortest_run_taken = 64;
+    static constexpr std::int64_t shortest_run_taken = 512;
+
+    // What the total can still grow by in the fast cycles, each cycle's end below fast_until.
+    std::int64_t live_steps_below_end() const
+    {
+        return std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_);
+    }
 
     bool target_is_far() const
     {
@@ -242,14 +368,41 @@ private:
         return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
     }
 
+    // The next index drawn ahead, drawing more when all are taken; a cycle takes two, and
+    // draws_ahead is even, so a cycle's draws never straddle two batches.
+    int next_drawn()
+    {
+        if (ahead_next_ == ahead_made_) [[unlikely]] {
+            draws_.skip(ahead_made_);
+            draw_ahead(draws_, tables_.drawn);
+            ahead_next_ = 0;
+            ahead_made_ = draws_ahead;
+        }
+        return tables_.drawn[ahead_next_++];
+    }
+    // Moves the generator on by the draws taken from the batch, which is then empty.
+    void settle_draws()
+    {
+        draws_.skip(ahead_next_);
+        ahead_next_ = ahead_made_ = 0;
+    }
+
     void set_room_and_live(int c);
     void point_landings_at_room();
+    void point_slots_at(int c);
     void count_plain(int c);
     void lose_room(int c);
     void full_step(Row& mine, const Row& other, int c);
-    void step(Row& mine, const Row& other);
+    void step(Row& mine, const Row& other, int drawn);
     std::int64_t plain_cycles_ahead(std::int64_t cycle) const;
-    void take_plain_cycles(std::int64_t cycles);
+    std::int64_t likely_plain_cycles(std::int64_t cycle) const;
+    SeedRange seeds_landing_at(int c) const;
+    void count_live_in_ranges(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const;
+    void count_all_by_pairs(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const;
+    LandingCounts count_run(std::int64_t cycles, RandomGenerator& draws) const;
+    bool all_plain(const LandingCounts& counts) const;
+    void take_counted(const LandingCounts& counts);
+    std::int64_t take_plain_cycles(std::int64_t cycle);
     std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
 
     enum class Step { taken, refused, no_room };
@@ -271,12 +424,14 @@ private:
     const std::int32_t fast_until_;
 
     AllocationTables& tables_;
-    std::uint64_t room_ = 0;  // countries with room, bit c for country c + 1
-    std::uint64_t live_ = 0;  // countries with room where some player's step would change a holding
-    std::uint32_t total_ = 0; // the sum of all holdings, modulo 2^32
-    RandomGenerator draws_;
-    int mouse_;
-    bool look_for_run_ = false; // set by a landing that shortened some span while the target is far
+    std::uint64_t room_ = 0;     // countries with room, bit c for country c + 1
+    std::uint64_t live_ = 0;     // countries with room where some player's step would change a holding
+    std::uint32_t total_ = 0;    // the sum of all holdings, modulo 2^32
+    RandomGenerator draws_;      // as it was before the first draw of the batch made ahead
+    std::size_t ahead_next_ = 0; // the next of the batch to take
+    std::size_t ahead_made_ = 0; // the batch's size: 0 or draws_ahead
+    int mouse_;                  // in the fast cycles, the slot of the last landing
+    bool look_for_run_ = false;  // set by a landing that shortened some span while the target is far
 };
 
 // The steps are declared inline so that the compiler folds them all into the one loop of the
@@ -296,8 +451,14 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
         set_room_and_live(c);
     }
     point_landings_at_room();
-    for (int c = 0; c < countries; ++c)
+    for (int c = 0; c < countries; ++c) {
         count_plain(c);
+        const int spare = first_spare_slot + c;
+        tables_.h1[spare] = tables_.h2[spare] = tables_.plain_adds[spare] = 0;
+        tables_.plain_left[spare] = int32_max;
+        tables_.slot[c] =
+            static_cast<std::uint8_t>(((live_ >> tables_.landing[c]) & 1) != 0 ? tables_.landing[c] : spare);
+    }
 }
 
 // Sets c's bits in room and live from its holdings as they stand.
@@ -345,6 +506,18 @@ inline void Allocation::count_plain(int c)
     tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
 }
 
+// Points the slots of the drawn countries whose search stops at c, which has room, at c when
+// it is live, or else at their own spare slots.
+inline void Allocation::point_slots_at(int c)
+{
+    const bool live = ((live_ >> c) & 1) != 0;
+    int d = c;
+    for (int k = 0; k < countries && tables_.landing[d] == c; ++k) {
+        tables_.slot[d] = static_cast<std::uint8_t>(live ? c : first_spare_slot + d);
+        d = d == 0 ? countries - 1 : d - 1;
+    }
+}
+
 // Points the draws that stopped at c, which has lost room, to the next country with room.
 inline void Allocation::lose_room(int c)
 {
@@ -366,15 +539,17 @@ inline void Allocation::full_step(Row& mine, const Row& other, int c)
     set_room_and_live(c);
     if (room_ != had_room)
         lose_room(c);
+    if (room_ != 0)
+        point_slots_at(tables_.landing[c]);
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
 }
 
-// One player's step: draw a country, go to where its search stops, grow the holding there.
+// One player's step: a drawn country, go to where its search stops, grow the holding there.
 // Only a landing past its country's span, rare, branches off.
-inline void Allocation::step(Row& mine, const Row& other)
+inline void Allocation::step(Row& mine, const Row& other, int drawn)
 {
-    const int c = tables_.landing[draws_.draw_country() - 1];
+    const int c = tables_.slot[drawn];
     mouse_ = c;
     const std::int32_t added = tables_.plain_adds[c];
     if ((tables_.plain_left[c] -= added) < 0) [[unlikely]] {
@@ -394,28 +569,131 @@ inline std::int64_t Allocation::plain_cycles_ahead(std::int64_t cycle) const
     for (std::uint64_t left = live_; left != 0; left &= left - 1)
         shortest = std::min(shortest, tables_.plain_left[std::countr_zero(left)]);
     const std::int64_t landings = shortest / invest_;
-    const std::int64_t below_end =
-        (std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_)) / (2 * std::int64_t{invest_});
+    const std::int64_t below_end = live_steps_below_end() / (2 * std::int64_t{invest_});
     return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound_ - cycle}));
 }
 
-// Takes such cycles at once: their draws only say where the steps of invest go, and where one
-// country alone has room they all go there, so the generator is only moved on.
-inline void Allocation::take_plain_cycles(std::int64_t cycles)
+// The cycles in which `landings` landings (>= 0) are unlikely to be passed when each draw
+// lands with probability `drawn_to` / 50: the expected count stays some standard deviations
+// below them.
+inline double cycles_unlikely_to_pass(std::int64_t landings, int drawn_to)
+{
+    constexpr double deviations = 5;
+    const double root = (std::sqrt(deviations * deviations + 4 * static_cast<double>(landings)) - deviations) / 2;
+    return root * root * countries / (2.0 * drawn_to);
+}
+
+// A longer run than plain_cycles_ahead's, likely to be plain: each live country, and the live
+// countries together for the total, are expected to take their share of the draws. Worth
+// trying since the worst case, both landings of every cycle in the shortest span, is rare:
+// the run, counted, is taken only if it proves plain.
+inline std::int64_t Allocation::likely_plain_cycles(std::int64_t cycle) const
+{
+    ByCountry<int> drawn_to{};
+    for (int d = 0; d < countries; ++d)
+        ++drawn_to[tables_.landing[d]];
+    double most = static_cast<double>(cycle_bound_ - cycle);
+    int drawn_to_live = 0;
+    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        most = std::min(most, cycles_unlikely_to_pass(tables_.plain_left[c] / invest_, drawn_to[c]));
+        drawn_to_live += drawn_to[c];
+    }
+    most = std::min(most, cycles_unlikely_to_pass(live_steps_below_end() / invest_, drawn_to_live));
+    return static_cast<std::int64_t>(most);
+}
+
+// The seeds of the drawn countries whose search stops at c, which has room, when it is not
+// the only one with room.
+inline SeedRange Allocation::seeds_landing_at(int c) const
+{
+    int lowest = c;
+    for (int d = c == 0 ? countries - 1 : c - 1; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+        lowest = d;
+    const auto first_seed = [](int d) {
+        return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(d) << 32) + countries - 1) / countries);
+    };
+    const std::uint32_t from = first_seed(lowest);
+    return {from, first_seed(c + 1) - from};
+}
+
+// Counts the landings of `blocks` blocks from `seed` in the live countries, few, by the seeds
+// that land there.
+inline void Allocation::count_live_in_ranges(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const
+{
+    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const RangeCounts in = count_in_range(seed, blocks, seeds_landing_at(c));
+        counts.first[c] = in.first;
+        counts.second[c] = in.second;
+    }
+}
+
+// Counts the landings of `blocks` blocks from `seed` in every country, by pairs of indices.
+inline void Allocation::count_all_by_pairs(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const
+{
+    PairCounts pairs{};
+    count_pairs(seed, blocks, pairs);
+    ByCountry<std::int64_t> first{};
+    ByCountry<std::int64_t> second{};
+    for (int d = 0; d < countries; ++d) {
+        for (int e = 0; e < countries; ++e) {
+            const std::uint32_t cycles = pairs[static_cast<std::size_t>(d) * pair_row + static_cast<std::size_t>(e)];
+            first[d] += cycles;
+            second[e] += cycles;
+        }
+    }
+    for (int d = 0; d < countries; ++d) {
+        counts.first[tables_.landing[d]] += first[d];
+        counts.second[tables_.landing[d]] += second[d];
+    }
+}
+
+// Where the landings of `cycles` plain cycles from `draws` fall, moving `draws` on past them.
+// The counts of countries that are not live may be left out: their landings add nothing.
+inline LandingCounts Allocation::count_run(std::int64_t cycles, RandomGenerator& draws) const
 {
     LandingCounts counts;
     if (std::has_single_bit(room_)) {
+        // One country alone has room: every landing is there, and the generator only moves on.
         counts.last = std::countr_zero(room_);
         counts.first[counts.last] = counts.second[counts.last] = cycles;
-        draws_.skip(2 * static_cast<std::uint64_t>(cycles));
-    } else {
-        // Copies, so that no address of the run's tables leaves it and the cycles keep them
-        // in registers.
-        RandomGenerator draws = draws_;
-        const ByCountry<std::uint8_t> landing = tables_.landing;
-        counts = count_landings(draws, cycles, landing);
-        draws_ = draws;
+        draws.skip(2 * static_cast<std::uint64_t>(cycles));
+        return counts;
     }
+    const std::int64_t blocks = cycles / lanes;
+    if (std::popcount(live_) <= most_ranges)
+        count_live_in_ranges(draws.seed(), blocks, counts);
+    else
+        count_all_by_pairs(draws.seed(), blocks, counts);
+    draws.skip(static_cast<std::uint64_t>(blocks) * block_draws);
+    counts.last = tables_.landing[RandomGenerator::country_of(draws.seed()) - 1];
+    for (std::int64_t cycle = blocks * lanes; cycle < cycles; ++cycle) {
+        ++counts.first[tables_.landing[draws.draw_country() - 1]];
+        counts.last = tables_.landing[draws.draw_country() - 1];
+        ++counts.second[counts.last];
+    }
+    return counts;
+}
+
+// Whether counted landings stay within the live countries' spans, and their steps below the
+// end of the fast cycles.
+inline bool Allocation::all_plain(const LandingCounts& counts) const
+{
+    std::int64_t added = 0;
+    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const std::int64_t adds = (counts.first[c] + counts.second[c]) * invest_;
+        if (adds > tables_.plain_left[c])
+            return false;
+        added += adds;
+    }
+    return added <= live_steps_below_end();
+}
+
+// Takes counted plain cycles' steps of invest at once.
+inline void Allocation::take_counted(const LandingCounts& counts)
+{
     for (int c = 0; c < countries; ++c) {
         const std::int64_t first = counts.first[c] * tables_.plain_adds[c];
         const std::int64_t second = counts.second[c] * tables_.plain_adds[c];
@@ -427,6 +705,27 @@ inline void Allocation::take_plain_cycles(std::int64_t cycles)
     mouse_ = counts.last;
 }
 
+// Takes a run of plain cycles from `cycle` on, if one long enough is found, at once: their
+// draws only say where the steps of invest go. Returns its length, 0 if none was taken.
+inline std::int64_t Allocation::take_plain_cycles(std::int64_t cycle)
+{
+    settle_draws();
+    const std::int64_t sure = plain_cycles_ahead(cycle);
+    if (const std::int64_t likely = likely_plain_cycles(cycle); likely > sure && likely >= shortest_run_taken) {
+        RandomGenerator draws = draws_;
+        const LandingCounts counts = count_run(likely, draws);
+        if (all_plain(counts)) {
+            take_counted(counts);
+            draws_ = draws;
+            return likely;
+        }
+    }
+    if (sure < shortest_run_taken)
+        return 0;
+    take_counted(count_run(sure, draws_));
+    return sure;
+}
+
 // Cycles from the given one until an end, or until one begins where a step could pass
 // 2^31 - 1 (empty).
 inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
@@ -435,18 +734,17 @@ inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_c
     for (std::int64_t cycle = next_cycle;; ++cycle) {
         if (look_for_run_) [[unlikely]] {
             look_for_run_ = false;
-            if (const std::int64_t run = plain_cycles_ahead(cycle); run >= shortest_run_taken) {
-                take_plain_cycles(run);
+            if (const std::int64_t run = take_plain_cycles(cycle); run != 0) {
                 cycle += run;
                 look_for_run_ = target_is_far(); // the spans are shorter, not ended
             }
         }
-        step(tables_.h1, tables_.h2);
+        step(tables_.h1, tables_.h2, next_drawn());
         if (room_ == 0) [[unlikely]] {
-            mouse_ = draws_.draw_country() - 1;
+            mouse_ = next_drawn();
             return AllocationEnd::no_room_left;
         }
-        step(tables_.h2, tables_.h1);
+        step(tables_.h2, tables_.h1, next_drawn());
         if (static_cast<std::int32_t>(total_) >= fast_until_) [[unlikely]] {
             if (static_cast<std::int32_t>(total_) >= target_)
                 return AllocationEnd::target_reached;
