@@ -13,6 +13,9 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quorvane {
 
@@ -118,34 +121,25 @@ static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 &&
 #define QUORVANE_WIDE_LANES
 #endif
 
-// The jumps from a generator to each lane's first draw: lane l starts first + l * apart draws on.
-template <std::uint64_t first, std::uint64_t apart>
-constexpr std::array<RandomGenerator::Jump, lanes> lane_starts = [] {
-    std::array<RandomGenerator::Jump, lanes> jumps{};
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-        jumps[lane] = RandomGenerator::jump_of(first + lane * apart);
-    return jumps;
-}();
-
-inline void set_lane_seeds(std::uint32_t seed, const std::array<RandomGenerator::Jump, lanes>& starts, Lanes& lane_seed)
-{
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-        lane_seed[lane] = starts[lane](seed);
-}
-
-// Runs of cycles are counted a block of `lanes` cycles at a time: one vector of lanes holds
-// the first draws of the block's cycles, another the second draws.
-constexpr std::uint64_t block_draws = 2 * lanes;
-// Counts by the pair of drawn indices, the first's in the upper bits: 64 rows of which 50 are used.
-constexpr std::size_t pair_row = 64;
-using PairCounts = std::array<std::uint32_t, countries * pair_row>;
-
 // Half the lanes, as wide as the widest vectors of a processor with AVX2: compilers make wider
 // comparisons one lane at a time, and keep wider vectors in memory between loop turns.
 constexpr std::size_t half_lanes = lanes / 2;
 using HalfLanes = std::uint32_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
 using SignedHalfLanes = std::int32_t __attribute__((vector_size(half_lanes * sizeof(std::int32_t))));
 using HalfLanePairs = std::uint64_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
+
+// Runs of cycles are counted a block of cycles at a time, each player's draws of the block in
+// vectors of half lanes: enough vectors that the multiplications of one do not wait on the
+// one before, as a single chain of them would.
+constexpr std::size_t block_cycles = 32;
+constexpr std::size_t vectors_a_player = block_cycles / half_lanes;
+constexpr std::uint64_t block_draws = 2 * block_cycles;
+// The first draws of a block's cycles, then their second draws.
+using BlockSeeds = std::array<HalfLanes, 2 * vectors_a_player>;
+
+// Counts by the pair of drawn indices, the first's in the upper bits: 64 rows of which 50 are used.
+constexpr std::size_t pair_row = 64;
+using PairCounts = std::array<std::uint32_t, countries * pair_row>;
 
 // RandomGenerator::country_of less one on half the lanes, from the upper halves of the 64-bit
 // products of even and odd lanes, which processors make for half the lanes at once.
@@ -157,16 +151,21 @@ inline void set_drawn_index(const HalfLanes& seed, HalfLanes& index)
     index = reinterpret_cast<HalfLanes>((even >> 32) | (odd & 0xFFFFFFFF00000000u));
 }
 
-// Each player's draws of a block in two halves: first draws in 0 and 1, second in 2 and 3.
-using BlockSeeds = std::array<HalfLanes, 4>;
-
+// The seeds of a block's draws: the cycle's first draw is the (2 k + 1)-th, its second the next.
 inline void set_block_seeds(std::uint32_t seed, BlockSeeds& draw)
 {
-    Lanes lane_seed{};
-    set_lane_seeds(seed, lane_starts<1, 2>, lane_seed);
-    std::memcpy(&draw[0], &lane_seed, sizeof lane_seed);
-    set_lane_seeds(seed, lane_starts<2, 2>, lane_seed);
-    std::memcpy(&draw[2], &lane_seed, sizeof lane_seed);
+    constexpr std::array<RandomGenerator::Jump, 2 * block_cycles> starts = [] {
+        std::array<RandomGenerator::Jump, 2 * block_cycles> jumps{};
+        for (std::size_t k = 0; k < block_cycles; ++k) {
+            jumps[k] = RandomGenerator::jump_of(2 * k + 1);
+            jumps[block_cycles + k] = RandomGenerator::jump_of(2 * k + 2);
+        }
+        return jumps;
+    }();
+    std::array<std::uint32_t, 2 * block_cycles> lane_seed{};
+    for (std::size_t k = 0; k < lane_seed.size(); ++k)
+        lane_seed[k] = starts[k](seed);
+    std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
 }
 
 // Counts the cycles of `blocks` blocks from `seed` by the pair of indices they draw, one
@@ -177,15 +176,17 @@ void count_pairs(std::uint32_t seed, std::int64_t blocks, PairCounts& pairs)
     constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
     BlockSeeds draw{};
     set_block_seeds(seed, draw);
-    std::array<std::uint32_t, lanes> pair{};
+    std::array<std::uint32_t, block_cycles> pair{};
     for (std::int64_t block = 0; block < blocks; ++block) {
-        std::array<HalfLanes, 4> index{};
+        BlockSeeds index{};
         for (std::size_t k = 0; k < draw.size(); ++k) {
             set_drawn_index(draw[k], index[k]);
             draw[k] = draw[k] * by_block.scale + by_block.shift;
         }
-        const HalfLanes pair_index[2] = {index[0] * pair_row + index[2], index[1] * pair_row + index[3]};
-        std::memcpy(pair.data(), &pair_index, sizeof pair_index);
+        std::array<HalfLanes, vectors_a_player> pair_index{};
+        for (std::size_t k = 0; k < vectors_a_player; ++k)
+            pair_index[k] = index[k] * pair_row + index[vectors_a_player + k];
+        std::memcpy(pair.data(), pair_index.data(), sizeof pair_index);
         for (const std::uint32_t p : pair)
             ++pairs[p];
     }
@@ -202,36 +203,89 @@ struct RangeCounts {
     std::int64_t first = 0;
     std::int64_t second = 0;
 };
-constexpr int most_ranges = 3; // a pass over the draws for each; beyond, counting by pairs costs less
+constexpr int most_ranges = 7; // a pass over the draws for each; beyond, counting by pairs costs less
 
 // Counts the draws of `blocks` blocks from `seed` that fall in the range, by comparisons made
-// on whole lanes: no draw's index is worked out or looked up.
+// on whole lanes: no draw's index is worked out or looked up. The lanes hold each seed less
+// `from` and 2^31, which moves on by a jump just as the seed does, with another shift: the
+// unsigned test seed - from < size is then one signed comparison, which every processor has.
 QUORVANE_WIDE_LANES
 RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange range)
 {
     constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
-    constexpr std::uint32_t sign = 0x80000000u;
+    const std::uint32_t offset = range.from + 0x80000000u;
+    // (x - offset) moves to scale x + shift - offset = scale (x - offset) + shift + (scale - 1) offset.
+    const std::uint32_t shift = by_block.shift + (by_block.scale - 1) * offset;
+    const auto below = static_cast<std::int32_t>(range.size - 0x80000000u);
     BlockSeeds draw{};
     set_block_seeds(seed, draw);
-    // seed - from < size unsigned, as a signed comparison, which every processor has.
-    const std::uint32_t shifted_from = range.from + sign;
-    const auto below = static_cast<std::int32_t>(range.size - sign);
-    std::array<SignedHalfLanes, 4> in{};
+    for (HalfLanes& d : draw)
+        d -= offset;
+    std::array<SignedHalfLanes, 2 * vectors_a_player> in{};
     for (std::int64_t block = 0; block < blocks; ++block) {
         for (std::size_t k = 0; k < draw.size(); ++k) {
             // A comparison's lanes are all ones where it holds: adding them counts down.
-            in[k] += reinterpret_cast<SignedHalfLanes>(draw[k] - shifted_from) < below;
-            draw[k] = draw[k] * by_block.scale + by_block.shift;
+            in[k] += reinterpret_cast<SignedHalfLanes>(draw[k]) < below;
+            draw[k] = draw[k] * by_block.scale + shift;
         }
     }
     RangeCounts counts;
-    for (std::size_t lane = 0; lane < half_lanes; ++lane) {
-        // Each lane's count is below 2^32, its negation modulo 2^32.
-        const auto count = [&](std::size_t k) { return std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]); };
-        counts.first += std::int64_t{count(0)} + count(1);
-        counts.second += std::int64_t{count(2)} + count(3);
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        for (std::size_t lane = 0; lane < half_lanes; ++lane) {
+            // Each lane's count is below 2^32, its negation modulo 2^32.
+            const std::uint32_t count = std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]);
+            (k < vectors_a_player ? counts.first : counts.second) += count;
+        }
     }
     return counts;
+}
+
+void add_to(RangeCounts& total, const RangeCounts& part)
+{
+    total.first += part.first;
+    total.second += part.second;
+}
+
+void add_to(PairCounts& total, const PairCounts& part)
+{
+    for (std::size_t k = 0; k < total.size(); ++k)
+        total[k] += part[k];
+}
+
+// Runs this long are split between threads; a thread costs some tens of microseconds to start,
+// a stretch this long a millisecond or more to count.
+constexpr std::int64_t blocks_a_thread = std::int64_t{1} << 15;
+constexpr unsigned most_threads = 8;
+
+// Counts `blocks` blocks from `seed` with count(seed, blocks, part) into `total`, in stretches
+// on threads of their own when the run is long, each from the seed jumped ahead to its start:
+// the sums are the same whatever the split. A thread that cannot be started leaves its
+// stretch to this one.
+template <typename Counts, typename Count>
+void count_in_stretches(std::uint32_t seed, std::int64_t blocks, Counts& total, const Count& count)
+{
+    const auto available = static_cast<std::int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, most_threads));
+    const auto stretches = static_cast<std::size_t>(std::clamp<std::int64_t>(blocks / blocks_a_thread, 1, available));
+    const std::int64_t each = blocks / static_cast<std::int64_t>(stretches);
+    std::vector<Counts> parts(stretches);
+    const auto count_stretch = [&](std::size_t k) {
+        const auto start = static_cast<std::uint64_t>(each) * k * block_draws;
+        const std::int64_t length = k + 1 == stretches ? blocks - each * static_cast<std::int64_t>(k) : each;
+        count(RandomGenerator::jump_of(start)(seed), length, parts[k]);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < stretches; ++k) {
+        try {
+            threads.emplace_back(count_stretch, k);
+        } catch (const std::system_error&) {
+            count_stretch(k);
+        }
+    }
+    count_stretch(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Counts& part : parts)
+        add_to(total, part);
 }
 
 // Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
@@ -623,7 +677,11 @@ inline void Allocation::count_live_in_ranges(std::uint32_t seed, std::int64_t bl
 {
     for (std::uint64_t left = live_; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
-        const RangeCounts in = count_in_range(seed, blocks, seeds_landing_at(c));
+        const SeedRange range = seeds_landing_at(c);
+        RangeCounts in;
+        count_in_stretches(seed, blocks, in, [range](std::uint32_t from, std::int64_t length, RangeCounts& part) {
+            part = count_in_range(from, length, range);
+        });
         counts.first[c] = in.first;
         counts.second[c] = in.second;
     }
@@ -633,7 +691,7 @@ inline void Allocation::count_live_in_ranges(std::uint32_t seed, std::int64_t bl
 inline void Allocation::count_all_by_pairs(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const
 {
     PairCounts pairs{};
-    count_pairs(seed, blocks, pairs);
+    count_in_stretches(seed, blocks, pairs, count_pairs);
     ByCountry<std::int64_t> first{};
     ByCountry<std::int64_t> second{};
     for (int d = 0; d < countries; ++d) {
@@ -661,14 +719,15 @@ inline LandingCounts Allocation::count_run(std::int64_t cycles, RandomGenerator&
         draws.skip(2 * static_cast<std::uint64_t>(cycles));
         return counts;
     }
-    const std::int64_t blocks = cycles / lanes;
+    const auto blocks = static_cast<std::int64_t>(static_cast<std::uint64_t>(cycles) / block_cycles);
     if (std::popcount(live_) <= most_ranges)
         count_live_in_ranges(draws.seed(), blocks, counts);
     else
         count_all_by_pairs(draws.seed(), blocks, counts);
     draws.skip(static_cast<std::uint64_t>(blocks) * block_draws);
     counts.last = tables_.landing[RandomGenerator::country_of(draws.seed()) - 1];
-    for (std::int64_t cycle = blocks * lanes; cycle < cycles; ++cycle) {
+    for (auto cycle = static_cast<std::int64_t>(static_cast<std::uint64_t>(blocks) * block_cycles); cycle < cycles;
+         ++cycle) {
         ++counts.first[tables_.landing[draws.draw_country() - 1]];
         counts.last = tables_.landing[draws.draw_country() - 1];
         ++counts.second[counts.last];
