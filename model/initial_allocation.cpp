@@ -288,6 +288,92 @@ void count_in_stretches(std::uint32_t seed, std::int64_t blocks, Counts& total, 
         add_to(total, part);
 }
 
+// What the counting of a run needs of the allocation, copied so that no address of the
+// allocation's own tables or running values leaves it: the cycles then keep those in registers.
+struct RunStart {
+    ByCountry<std::uint8_t> landing;
+    std::uint64_t room = 0;
+    std::uint64_t live = 0;
+};
+
+// The seeds of the drawn countries whose search stops at c, which has room, when it is not
+// the only one with room.
+SeedRange seeds_landing_at(const ByCountry<std::uint8_t>& landing, int c)
+{
+    int lowest = c;
+    for (int d = c == 0 ? countries - 1 : c - 1; landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+        lowest = d;
+    const auto first_seed = [](int d) {
+        return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(d) << 32) + countries - 1) / countries);
+    };
+    const std::uint32_t from = first_seed(lowest);
+    return {from, first_seed(c + 1) - from};
+}
+
+// Counts the landings of `blocks` blocks from `seed` in the live countries, few, by the seeds
+// that land there.
+void count_live_in_ranges(const RunStart& start, std::uint32_t seed, std::int64_t blocks, LandingCounts& counts)
+{
+    for (std::uint64_t left = start.live; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const SeedRange range = seeds_landing_at(start.landing, c);
+        RangeCounts in;
+        count_in_stretches(seed, blocks, in, [range](std::uint32_t from, std::int64_t length, RangeCounts& part) {
+            part = count_in_range(from, length, range);
+        });
+        counts.first[c] = in.first;
+        counts.second[c] = in.second;
+    }
+}
+
+// Counts the landings of `blocks` blocks from `seed` in every country, by pairs of indices.
+void count_all_by_pairs(const RunStart& start, std::uint32_t seed, std::int64_t blocks, LandingCounts& counts)
+{
+    PairCounts pairs{};
+    count_in_stretches(seed, blocks, pairs, count_pairs);
+    ByCountry<std::int64_t> first{};
+    ByCountry<std::int64_t> second{};
+    for (int d = 0; d < countries; ++d) {
+        for (int e = 0; e < countries; ++e) {
+            const std::uint32_t cycles = pairs[static_cast<std::size_t>(d) * pair_row + static_cast<std::size_t>(e)];
+            first[d] += cycles;
+            second[e] += cycles;
+        }
+    }
+    for (int d = 0; d < countries; ++d) {
+        counts.first[start.landing[d]] += first[d];
+        counts.second[start.landing[d]] += second[d];
+    }
+}
+
+// Where the landings of `cycles` plain cycles from `draws` fall, moving `draws` on past them.
+// The counts of countries that are not live may be left out: their landings add nothing.
+LandingCounts count_run(const RunStart& start, std::int64_t cycles, RandomGenerator& draws)
+{
+    LandingCounts counts;
+    if (std::has_single_bit(start.room)) {
+        // One country alone has room: every landing is there, and the generator only moves on.
+        counts.last = std::countr_zero(start.room);
+        counts.first[counts.last] = counts.second[counts.last] = cycles;
+        draws.skip(2 * static_cast<std::uint64_t>(cycles));
+        return counts;
+    }
+    const auto blocks = static_cast<std::int64_t>(static_cast<std::uint64_t>(cycles) / block_cycles);
+    if (std::popcount(start.live) <= most_ranges)
+        count_live_in_ranges(start, draws.seed(), blocks, counts);
+    else
+        count_all_by_pairs(start, draws.seed(), blocks, counts);
+    draws.skip(static_cast<std::uint64_t>(blocks) * block_draws);
+    counts.last = start.landing[RandomGenerator::country_of(draws.seed()) - 1];
+    for (auto cycle = static_cast<std::int64_t>(static_cast<std::uint64_t>(blocks) * block_cycles); cycle < cycles;
+         ++cycle) {
+        ++counts.first[start.landing[draws.draw_country() - 1]];
+        counts.last = start.landing[draws.draw_country() - 1];
+        ++counts.second[counts.last];
+    }
+    return counts;
+}
+
 // Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
 constexpr std::size_t draws_ahead = 256;
 using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
@@ -450,13 +536,16 @@ private:
     void step(Row& mine, const Row& other, int drawn);
     std::int64_t plain_cycles_ahead(std::int64_t cycle) const;
     std::int64_t likely_plain_cycles(std::int64_t cycle) const;
-    SeedRange seeds_landing_at(int c) const;
-    void count_live_in_ranges(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const;
-    void count_all_by_pairs(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const;
-    LandingCounts count_run(std::int64_t cycles, RandomGenerator& draws) const;
     bool all_plain(const LandingCounts& counts) const;
     void take_counted(const LandingCounts& counts);
     std::int64_t take_plain_cycles(std::int64_t cycle);
+    // What look_at_cycle_end found: an end, the careful cycles to go on with, or neither.
+    struct AfterCycle {
+        std::optional<AllocationEnd> end;
+        bool careful = false;
+    };
+    AfterCycle look_at_cycle_end(std::int64_t& cycle);
+    void look_for_run(std::int64_t& cycle);
     std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
 
     enum class Step { taken, refused, no_room };
@@ -476,6 +565,7 @@ private:
     // above it test each step before taking it. The fast cycles test one bound for both.
     const std::int64_t careful_from_;
     const std::int32_t fast_until_;
+    std::int32_t until_ = int32_min; // fast_until_, or its least when a cycle's end needs looking at
 
     AllocationTables& tables_;
     std::uint64_t room_ = 0;     // countries with room, bit c for country c + 1
@@ -593,10 +683,16 @@ inline void Allocation::full_step(Row& mine, const Row& other, int c)
     set_room_and_live(c);
     if (room_ != had_room)
         lose_room(c);
-    if (room_ != 0)
+    if (room_ != 0) {
         point_slots_at(tables_.landing[c]);
+    } else {
+        // Player 2's draw, if it follows, then goes where it changes nothing; the cycle's end tells.
+        for (int d = 0; d < countries; ++d)
+            tables_.slot[d] = static_cast<std::uint8_t>(first_spare_slot + d);
+    }
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
+    until_ = int32_min;
 }
 
 // One player's step: a drawn country, go to where its search stops, grow the holding there.
@@ -657,84 +753,6 @@ inline std::int64_t Allocation::likely_plain_cycles(std::int64_t cycle) const
     return static_cast<std::int64_t>(most);
 }
 
-// The seeds of the drawn countries whose search stops at c, which has room, when it is not
-// the only one with room.
-inline SeedRange Allocation::seeds_landing_at(int c) const
-{
-    int lowest = c;
-    for (int d = c == 0 ? countries - 1 : c - 1; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
-        lowest = d;
-    const auto first_seed = [](int d) {
-        return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(d) << 32) + countries - 1) / countries);
-    };
-    const std::uint32_t from = first_seed(lowest);
-    return {from, first_seed(c + 1) - from};
-}
-
-// Counts the landings of `blocks` blocks from `seed` in the live countries, few, by the seeds
-// that land there.
-inline void Allocation::count_live_in_ranges(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const
-{
-    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
-        const int c = std::countr_zero(left);
-        const SeedRange range = seeds_landing_at(c);
-        RangeCounts in;
-        count_in_stretches(seed, blocks, in, [range](std::uint32_t from, std::int64_t length, RangeCounts& part) {
-            part = count_in_range(from, length, range);
-        });
-        counts.first[c] = in.first;
-        counts.second[c] = in.second;
-    }
-}
-
-// Counts the landings of `blocks` blocks from `seed` in every country, by pairs of indices.
-inline void Allocation::count_all_by_pairs(std::uint32_t seed, std::int64_t blocks, LandingCounts& counts) const
-{
-    PairCounts pairs{};
-    count_in_stretches(seed, blocks, pairs, count_pairs);
-    ByCountry<std::int64_t> first{};
-    ByCountry<std::int64_t> second{};
-    for (int d = 0; d < countries; ++d) {
-        for (int e = 0; e < countries; ++e) {
-            const std::uint32_t cycles = pairs[static_cast<std::size_t>(d) * pair_row + static_cast<std::size_t>(e)];
-            first[d] += cycles;
-            second[e] += cycles;
-        }
-    }
-    for (int d = 0; d < countries; ++d) {
-        counts.first[tables_.landing[d]] += first[d];
-        counts.second[tables_.landing[d]] += second[d];
-    }
-}
-
-// Where the landings of `cycles` plain cycles from `draws` fall, moving `draws` on past them.
-// The counts of countries that are not live may be left out: their landings add nothing.
-inline LandingCounts Allocation::count_run(std::int64_t cycles, RandomGenerator& draws) const
-{
-    LandingCounts counts;
-    if (std::has_single_bit(room_)) {
-        // One country alone has room: every landing is there, and the generator only moves on.
-        counts.last = std::countr_zero(room_);
-        counts.first[counts.last] = counts.second[counts.last] = cycles;
-        draws.skip(2 * static_cast<std::uint64_t>(cycles));
-        return counts;
-    }
-    const auto blocks = static_cast<std::int64_t>(static_cast<std::uint64_t>(cycles) / block_cycles);
-    if (std::popcount(live_) <= most_ranges)
-        count_live_in_ranges(draws.seed(), blocks, counts);
-    else
-        count_all_by_pairs(draws.seed(), blocks, counts);
-    draws.skip(static_cast<std::uint64_t>(blocks) * block_draws);
-    counts.last = tables_.landing[RandomGenerator::country_of(draws.seed()) - 1];
-    for (auto cycle = static_cast<std::int64_t>(static_cast<std::uint64_t>(blocks) * block_cycles); cycle < cycles;
-         ++cycle) {
-        ++counts.first[tables_.landing[draws.draw_country() - 1]];
-        counts.last = tables_.landing[draws.draw_country() - 1];
-        ++counts.second[counts.last];
-    }
-    return counts;
-}
-
 // Whether counted landings stay within the live countries' spans, and their steps below the
 // end of the fast cycles.
 inline bool Allocation::all_plain(const LandingCounts& counts) const
@@ -766,13 +784,16 @@ inline void Allocation::take_counted(const LandingCounts& counts)
 
 // Takes a run of plain cycles from `cycle` on, if one long enough is found, at once: their
 // draws only say where the steps of invest go. Returns its length, 0 if none was taken.
-inline std::int64_t Allocation::take_plain_cycles(std::int64_t cycle)
+// Inline even so long, so that the allocation's address stays in its function: its running values
+// then stay in registers through the cycles.
+[[gnu::always_inline]] inline std::int64_t Allocation::take_plain_cycles(std::int64_t cycle)
 {
     settle_draws();
     const std::int64_t sure = plain_cycles_ahead(cycle);
+    const RunStart start{tables_.landing, room_, live_};
     if (const std::int64_t likely = likely_plain_cycles(cycle); likely > sure && likely >= shortest_run_taken) {
         RandomGenerator draws = draws_;
-        const LandingCounts counts = count_run(likely, draws);
+        const LandingCounts counts = count_run(start, likely, draws);
         if (all_plain(counts)) {
             take_counted(counts);
             draws_ = draws;
@@ -781,42 +802,71 @@ inline std::int64_t Allocation::take_plain_cycles(std::int64_t cycle)
     }
     if (sure < shortest_run_taken)
         return 0;
-    take_counted(count_run(sure, draws_));
+    RandomGenerator draws = draws_;
+    take_counted(count_run(start, sure, draws));
+    draws_ = draws;
     return sure;
 }
 
+// The tests at the end of a cycle after which something needs looking at, in the rules'
+// order, then a run looked for; `cycle` is the cycle that ended, moved on past a run taken.
+[[gnu::always_inline]] inline Allocation::AfterCycle Allocation::look_at_cycle_end(std::int64_t& cycle)
+{
+    until_ = fast_until_;
+    // Room lost in player 1's step: player 2's draw went to a spare slot, its search finds none.
+    if (room_ == 0 && mouse_ >= first_spare_slot) {
+        mouse_ -= first_spare_slot;
+        return AfterCycle{AllocationEnd::no_room_left};
+    }
+    if (static_cast<std::int32_t>(total_) >= fast_until_) {
+        if (static_cast<std::int32_t>(total_) >= target_)
+            return AfterCycle{AllocationEnd::target_reached};
+        if (live_ != 0 && cycle != cycle_bound_)
+            return AfterCycle{std::nullopt, true};
+    }
+    // The test can only hold later if some holding can still change.
+    if (live_ == 0)
+        return AfterCycle{AllocationEnd::nothing_can_change};
+    if (cycle == cycle_bound_)
+        return AfterCycle{AllocationEnd::cycle_bound_reached};
+    look_for_run(cycle);
+    return {};
+}
+
+// Takes a run of plain cycles after `cycle` if one is wanted and found, moving `cycle` past it.
+[[gnu::always_inline]] inline void Allocation::look_for_run(std::int64_t& cycle)
+{
+    if (!look_for_run_)
+        return;
+    look_for_run_ = false;
+    if (const std::int64_t run = take_plain_cycles(cycle + 1); run != 0) {
+        cycle += run;
+        look_for_run_ = target_is_far(); // the spans are shorter, not ended
+        until_ = look_for_run_ ? int32_min : fast_until_;
+    }
+}
+
 // Cycles from the given one until an end, or until one begins where a step could pass
-// 2^31 - 1 (empty).
+// 2^31 - 1 (empty). A cycle's end is looked at closely only once the total reaches until_,
+// which a landing that needs it lowers to its least.
 inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
 {
     look_for_run_ = target_is_far();
-    for (std::int64_t cycle = next_cycle;; ++cycle) {
-        if (look_for_run_) [[unlikely]] {
-            look_for_run_ = false;
-            if (const std::int64_t run = take_plain_cycles(cycle); run != 0) {
-                cycle += run;
-                look_for_run_ = target_is_far(); // the spans are shorter, not ended
-            }
-        }
+    until_ = fast_until_;
+    std::int64_t cycle = next_cycle - 1;
+    look_for_run(cycle);
+    for (++cycle;; ++cycle) {
         step(tables_.h1, tables_.h2, next_drawn());
-        if (room_ == 0) [[unlikely]] {
-            mouse_ = next_drawn();
-            return AllocationEnd::no_room_left;
-        }
         step(tables_.h2, tables_.h1, next_drawn());
-        if (static_cast<std::int32_t>(total_) >= fast_until_) [[unlikely]] {
-            if (static_cast<std::int32_t>(total_) >= target_)
-                return AllocationEnd::target_reached;
-            if (live_ != 0 && cycle != cycle_bound_) {
+        if (static_cast<std::int32_t>(total_) >= until_) [[unlikely]] {
+            const AfterCycle after = look_at_cycle_end(cycle);
+            if (after.careful)
                 next_cycle = cycle + 1;
-                return std::nullopt;
-            }
-        }
-        // The test can only hold later if some holding can still change.
-        if (live_ == 0)
-            return AllocationEnd::nothing_can_change;
-        if (cycle == cycle_bound_)
+            if (after.end || after.careful)
+                return after.end;
+        } else if (cycle == cycle_bound_) [[unlikely]] {
             return AllocationEnd::cycle_bound_reached;
+        }
     }
 }
 
