@@ -44,15 +44,15 @@ struct Country {
     // keeps the integer arithmetic in range.
     static constexpr double beyond_holdings = 0x1p40;
 
-    std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
-    std::int64_t floor = 0;
+    std::int64_t largest_with_room; // the largest integer strictly below the capacity
+    std::int64_t floor;
     // What the fraction adds to floor - other when rounding: 1 above one half, the parity of
     // floor - other at one half, nothing below.
-    std::int64_t up_always = 0;
-    std::int64_t up_if_odd = 0;
+    std::int64_t up_always;
+    std::int64_t up_if_odd;
 
-    Country() = default;
-    explicit Country(double capacity)
+    Country() = default; // for a table filled before it is read
+    explicit Country(double capacity) : largest_with_room(0), floor(0), up_always(0), up_if_odd(0)
     {
         if (!(capacity > -beyond_holdings)) { // NaN too: no holding is below it
             floor = largest_with_room = static_cast<std::int64_t>(-beyond_holdings);
@@ -422,19 +422,21 @@ using Row = ByCountry<std::int32_t, slots>;
 // allocation's running values, so that those stay an object of plain scalars, which the
 // compiler keeps in registers through the cycles instead of in memory beside the arrays.
 struct AllocationTables {
-    ByCountry<Country> country{};
-    Row h1{};
-    Row h2{};
+    // Every table is filled by the allocation's constructor before it is read, so none is
+    // cleared first: clearing them all cost a short game a tenth of its time.
+    ByCountry<Country> country;
+    Row h1;
+    Row h2;
     // Landings each country can still take as a plain step of invest before the full rules
     // must look at it again, and what such a landing adds: counted down rather than tested
     // against the capacity, so that a landing costs no compare that waits on the holdings.
-    Row plain_left{};
-    Row plain_adds{};
+    Row plain_left;
+    Row plain_adds;
     // Where the search for each drawn country stops: kept up to date as countries lose room,
     // so that a draw finds its country with one load instead of a walk or a rotation.
-    ByCountry<std::uint8_t> landing{};
-    ByCountry<std::uint8_t> slot{}; // where a drawn country's landing is counted: see `slots`
-    DrawnAhead drawn;               // made by draw_ahead before it is read
+    ByCountry<std::uint8_t> landing;
+    ByCountry<std::uint8_t> slot; // where a drawn country's landing is counted: see `slots`
+    DrawnAhead drawn;             // made by draw_ahead before it is read
 };
 
 // One run of the allocation over its tables: its running values and its steps. Everything a
@@ -529,9 +531,8 @@ private:
 
     void set_room_and_live(int c);
     void point_landings_at_room();
-    void point_slots_at(int c);
+    void repoint_after_full_step(int c);
     void count_plain(int c);
-    void lose_room(int c);
     void full_step(Row& mine, const Row& other, int c);
     void step(Row& mine, const Row& other, int drawn);
     std::int64_t plain_cycles_ahead(std::int64_t cycle) const;
@@ -622,13 +623,16 @@ inline void Allocation::set_room_and_live(int c)
 // on, wrapping after the last.
 inline void Allocation::point_landings_at_room()
 {
-    int next_with_room = 0;
-    for (int d = 2 * countries - 1; d >= 0; --d) {
-        const int c = d % countries;
-        if (((room_ >> c) & 1) != 0)
-            next_with_room = c;
-        if (d < countries)
-            tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
+    if (room_ == 0) {
+        tables_.landing.fill(0); // never drawn through: the allocation ends at once
+        return;
+    }
+    // Past the last country with room, the search wraps round to the first.
+    int next_with_room = std::countr_zero(room_);
+    for (int d = countries - 1; d >= 0; --d) {
+        if (((room_ >> d) & 1) != 0)
+            next_with_room = d;
+        tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
     }
 }
 
@@ -650,49 +654,43 @@ inline void Allocation::count_plain(int c)
     tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
 }
 
-// Points the slots of the drawn countries whose search stops at c, which has room, at c when
-// it is live, or else at their own spare slots.
-inline void Allocation::point_slots_at(int c)
+// The drawn countries whose search stopped at c, after c's full step, to where it stops now:
+// c, or the next country with room if c has lost it; their slots to that country if it is
+// live, or else to their own spare slots. Branch-free over all 50, which costs less than the
+// mispredicted ends of a walk over the few.
+inline void Allocation::repoint_after_full_step(int c)
 {
-    const bool live = ((live_ >> c) & 1) != 0;
-    int d = c;
-    for (int k = 0; k < countries && tables_.landing[d] == c; ++k) {
-        tables_.slot[d] = static_cast<std::uint8_t>(live ? c : first_spare_slot + d);
-        d = d == 0 ? countries - 1 : d - 1;
+    if (room_ == 0) {
+        // Player 2's draw, if it follows, then goes where it changes nothing; the cycle's end tells.
+        for (int d = 0; d < countries; ++d)
+            tables_.slot[d] = static_cast<std::uint8_t>(first_spare_slot + d);
+        return;
+    }
+    const bool kept_room = ((room_ >> c) & 1) != 0;
+    const auto to = static_cast<std::uint8_t>(kept_room ? c : tables_.landing[c + 1 == countries ? 0 : c + 1]);
+    const bool live = ((live_ >> to) & 1) != 0;
+    for (int d = 0; d < countries; ++d) {
+        const bool stopped_at_c = tables_.landing[d] == c;
+        const auto slot = static_cast<std::uint8_t>(live ? to : first_spare_slot + d);
+        tables_.landing[d] = stopped_at_c ? to : tables_.landing[d];
+        tables_.slot[d] = stopped_at_c ? slot : tables_.slot[d];
     }
 }
 
-// Points the draws that stopped at c, which has lost room, to the next country with room.
-inline void Allocation::lose_room(int c)
-{
-    if (room_ == 0)
-        return;
-    const std::uint8_t next = tables_.landing[c + 1 == countries ? 0 : c + 1];
-    for (int d = c; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
-        tables_.landing[d] = next;
-}
-
-// A landing the plain spans did not cover, under the full rules; then the tables again.
+// A landing the plain spans did not cover, under the full rules; then the tables again. The
+// cycle's end is looked at only when something it tests may have changed: room, or life, all
+// gone, or a run to look for.
 inline void Allocation::full_step(Row& mine, const Row& other, int c)
 {
     const std::int32_t before = mine[c];
     const std::int32_t after = stepped(before, other[c], tables_.country[c]);
     mine[c] = after;
     total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
-    const std::uint64_t had_room = room_;
     set_room_and_live(c);
-    if (room_ != had_room)
-        lose_room(c);
-    if (room_ != 0) {
-        point_slots_at(tables_.landing[c]);
-    } else {
-        // Player 2's draw, if it follows, then goes where it changes nothing; the cycle's end tells.
-        for (int d = 0; d < countries; ++d)
-            tables_.slot[d] = static_cast<std::uint8_t>(first_spare_slot + d);
-    }
+    repoint_after_full_step(c);
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
-    until_ = int32_min;
+    until_ = room_ == 0 || live_ == 0 || look_for_run_ ? int32_min : until_;
 }
 
 // One player's step: a drawn country, go to where its search stops, grow the holding there.
