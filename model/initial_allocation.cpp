@@ -23,6 +23,8 @@ namespace {
 
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
+// A bound that every total reaches: each cycle's end is then looked at.
+constexpr std::int32_t every_end = std::numeric_limits<std::int32_t>::min();
 
 // Every 32-bit sum of the allocation wraps, as 32-bit integers do.
 constexpr std::int32_t wrapped(std::int64_t value) { return static_cast<std::int32_t>(value); }
@@ -566,7 +568,7 @@ private:
     // above it test each step before taking it. The fast cycles test one bound for both.
     const std::int64_t careful_from_;
     const std::int32_t fast_until_;
-    std::int32_t until_ = int32_min; // fast_until_, or its least when a cycle's end needs looking at
+    std::int32_t until_ = every_end; // fast_until_, or every_end when a cycle's end needs looking at
 
     AllocationTables& tables_;
     std::uint64_t room_ = 0;     // countries with room, bit c for country c + 1
@@ -690,7 +692,7 @@ inline void Allocation::full_step(Row& mine, const Row& other, int c)
     repoint_after_full_step(c);
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
-    until_ = room_ == 0 || live_ == 0 || look_for_run_ ? int32_min : until_;
+    until_ = room_ == 0 || live_ == 0 || look_for_run_ ? every_end : until_;
 }
 
 // One player's step: a drawn country, go to where its search stops, grow the holding there.
@@ -840,7 +842,7 @@ inline void Allocation::take_counted(const LandingCounts& counts)
     if (const std::int64_t run = take_plain_cycles(cycle + 1); run != 0) {
         cycle += run;
         look_for_run_ = target_is_far(); // the spans are shorter, not ended
-        until_ = look_for_run_ ? int32_min : fast_until_;
+        until_ = look_for_run_ ? every_end : fast_until_;
     }
 }
 
