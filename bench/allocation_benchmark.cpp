@@ -77,9 +77,12 @@ std::vector<Seeded> games_of(const GameState& start, std::int32_t target, int co
     return games;
 }
 
+// Cycles per second of real time, the cases being run with real time (the longest runs are
+// counted on several threads), and cycles a game.
 void report_cycles(benchmark::State& bench, std::int64_t cycles)
 {
     bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+    bench.counters["game_cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kAvgIterations);
 }
 
 // A case's start, its target and its fresh-seeded games, found once: Google Benchmark calls a
@@ -249,9 +252,10 @@ public:
                 continue;
             const auto cycles = run.counters.find("cycles");
             if (cycles != run.counters.end() && cycles->second.value > 0) {
-                (mean ? means_ : rates_)[run.run_name.str()] = cycles->second.value;
+                (mean ? means_ : rates_)[run.run_name.function_name] = cycles->second.value;
                 const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-                (mean ? game_means_ : games_)[run.run_name.str()] = seconds;
+                (mean ? game_means_ : games_)[run.run_name.function_name] = {seconds,
+                                                                             run.counters.at("game_cycles").value};
             }
         }
     }
@@ -267,31 +271,35 @@ public:
         for (const auto& [name, rate] : rates_)
             if (name != draws->first)
                 std::printf("  %-45s %5.2f x  (%.2f ns a cycle)\n", name.c_str(), draws->second / rate, 1e9 / rate);
-        for (const auto& [name, seconds] : game_means_)
-            games_[name] = seconds;
+        for (const auto& [name, game] : game_means_)
+            games_[name] = game;
         std::printf("\nA game of the worst data:\n");
-        for (const auto& [name, seconds] : games_)
+        for (const auto& [name, game] : games_)
             if (name.find("Worst") != std::string::npos)
-                std::printf("  %-45s %7.2f ms  %.0f cycles\n", name.c_str(), seconds * 1e3, rates_[name] * seconds);
+                std::printf("  %-45s %7.2f ms  %.0f cycles\n", name.c_str(), game.seconds * 1e3, game.cycles);
     }
 
 private:
     std::map<std::string, double> rates_;
     std::map<std::string, double> means_;
-    std::map<std::string, double> games_; // seconds a game
-    std::map<std::string, double> game_means_;
+    struct Game {
+        double seconds = 0; // real time
+        double cycles = 0;
+    };
+    std::map<std::string, Game> games_;
+    std::map<std::string, Game> game_means_;
 };
 
 } // namespace
 
-BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationWorstOneLiveAmongIdle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationWorstEightLiveAmongIdle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstOneLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstEightLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
