@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -90,7 +90,7 @@ struct LandingCounts {
     int last = 0;
 };
 
-constexpr int lanes = 16; // draws made side by side; even lanes for player 1, odd for player 2
+constexpr int lanes = 16; // draws made side by side
 // A vector of lanes: the compiler makes each operation on it with the processor's widest
 // instructions, or one lane after the other where it has none.
 using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
@@ -276,10 +276,13 @@ void count_in_stretches(std::uint32_t seed, std::int64_t blocks, Counts& total, 
         count(RandomGenerator::jump_of(start)(seed), length, parts[k]);
     };
     std::vector<std::thread> threads;
+    // Reserved first, so that only a thread's own start can fail once one runs: a vector that
+    // failed to grow would end the program as it destroyed threads still running.
+    threads.reserve(stretches - 1);
     for (std::size_t k = 1; k < stretches; ++k) {
         try {
             threads.emplace_back(count_stretch, k);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) { // no thread to be had, or no memory for its start
             count_stretch(k);
         }
     }
