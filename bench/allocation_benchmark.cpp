@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -76,9 +77,12 @@ std::vector<Seeded> games_of(const GameState& start, std::int32_t target, int co
     return games;
 }
 
+// Cycles per second of real time, the cases being run with real time (the longest runs are
+// counted on several threads), and cycles a game.
 void report_cycles(benchmark::State& bench, std::int64_t cycles)
 {
     bench.counters["cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate);
+    bench.counters["game_cycles"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kAvgIterations);
 }
 
 // A case's start, its target and its fresh-seeded games, found once: Google Benchmark calls a
@@ -141,6 +145,32 @@ const Case& limit_two_countries_with_room()
     return limit;
 }
 
+// The worst data found inside the limits: one country takes every step and the 49 others,
+// each with a capacity of 0.4, keep room without ever changing, so that 49 draws in 50 land
+// where nothing happens and a game takes about 537 million cycles.
+const Case& worst_one_live_among_idle()
+{
+    static const Case worst = [] {
+        std::vector<double> capacities(countries, 0.4);
+        capacities[17] = 2147483547.0 - 49 * 0.4;
+        return case_of(capacities, 2);
+    }();
+    return worst;
+}
+
+// As bad with more countries taking steps: the cycles are fewer by as much as the counting of
+// each one costs more. Eight is the first number counted by pairs of drawn indices.
+const Case& worst_eight_live_among_idle()
+{
+    static const Case worst = [] {
+        std::vector<double> capacities(countries, 0.4);
+        for (std::size_t c = 3; c < countries; c += 6)
+            capacities[c] = std::floor((2147483547.0 - 42 * 0.4) / 8);
+        return case_of(capacities, 2);
+    }();
+    return worst;
+}
+
 void run_allocation(benchmark::State& bench, const Case& c)
 {
     GameState state = c.start;
@@ -201,7 +231,15 @@ void BM_AllocationLimitTwoCountriesWithRoom(benchmark::State& bench)
     run_allocation(bench, limit_two_countries_with_room());
 }
 
-// The console output, then each allocation case's time per cycle over the draws-only loop's.
+void BM_AllocationWorstOneLiveAmongIdle(benchmark::State& bench) { run_allocation(bench, worst_one_live_among_idle()); }
+
+void BM_AllocationWorstEightLiveAmongIdle(benchmark::State& bench)
+{
+    run_allocation(bench, worst_eight_live_among_idle());
+}
+
+// The console output, then each allocation case's time per cycle over the draws-only loop's,
+// and the worst cases' time and cycles a game.
 class RatioReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -213,8 +251,12 @@ public:
             if (run.run_type == Run::RT_Aggregate && !mean)
                 continue;
             const auto cycles = run.counters.find("cycles");
-            if (cycles != run.counters.end() && cycles->second.value > 0)
-                (mean ? means_ : rates_)[run.run_name.str()] = cycles->second.value;
+            if (cycles != run.counters.end() && cycles->second.value > 0) {
+                (mean ? means_ : rates_)[run.run_name.function_name] = cycles->second.value;
+                const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+                (mean ? game_means_ : games_)[run.run_name.function_name] = {seconds,
+                                                                             run.counters.at("game_cycles").value};
+            }
         }
     }
     void Finalize() override
@@ -229,21 +271,35 @@ public:
         for (const auto& [name, rate] : rates_)
             if (name != draws->first)
                 std::printf("  %-45s %5.2f x  (%.2f ns a cycle)\n", name.c_str(), draws->second / rate, 1e9 / rate);
+        for (const auto& [name, game] : game_means_)
+            games_[name] = game;
+        std::printf("\nA game of the worst data:\n");
+        for (const auto& [name, game] : games_)
+            if (name.find("Worst") != std::string::npos)
+                std::printf("  %-45s %7.2f ms  %.0f cycles\n", name.c_str(), game.seconds * 1e3, game.cycles);
     }
 
 private:
     std::map<std::string, double> rates_;
     std::map<std::string, double> means_;
+    struct Game {
+        double seconds = 0; // real time
+        double cycles = 0;
+    };
+    std::map<std::string, Game> games_;
+    std::map<std::string, Game> game_means_;
 };
 
 } // namespace
 
-BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawsOnly)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AllocationSampleData)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitOneCountryWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitLastCountryWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstOneLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstEightLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <exception>
+#include <thread>
+#include <vector>
 
 namespace quorvane {
 
@@ -18,19 +23,18 @@ namespace {
 
 constexpr std::int64_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t int32_min = std::numeric_limits<std::int32_t>::min();
+// A bound that every total reaches: each cycle's end is then looked at.
+constexpr std::int32_t every_end = std::numeric_limits<std::int32_t>::min();
 
 // Every 32-bit sum of the allocation wraps, as 32-bit integers do.
 constexpr std::int32_t wrapped(std::int64_t value) { return static_cast<std::int32_t>(value); }
 
 // A table of the countries indexed 0..49 by the int the cycles compute indices in (drawn
 // countries, landings, bit positions), which are never negative.
-template <typename T>
-struct ByCountry : std::array<T, countries> {
-    constexpr T& operator[](int c) { return std::array<T, countries>::operator[](static_cast<std::size_t>(c)); }
-    constexpr const T& operator[](int c) const
-    {
-        return std::array<T, countries>::operator[](static_cast<std::size_t>(c));
-    }
+template <typename T, std::size_t size = countries>
+struct ByCountry : std::array<T, size> {
+    constexpr T& operator[](int c) { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
+    constexpr const T& operator[](int c) const { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
 };
 
 // What the allocation needs to know of one country, worked out once: holdings are integers,
@@ -42,15 +46,15 @@ struct Country {
     // keeps the integer arithmetic in range.
     static constexpr double beyond_holdings = 0x1p40;
 
-    std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
-    std::int64_t floor = 0;
+    std::int64_t largest_with_room; // the largest integer strictly below the capacity
+    std::int64_t floor;
     // What the fraction adds to floor - other when rounding: 1 above one half, the parity of
     // floor - other at one half, nothing below.
-    std::int64_t up_always = 0;
-    std::int64_t up_if_odd = 0;
+    std::int64_t up_always;
+    std::int64_t up_if_odd;
 
-    Country() = default;
-    explicit Country(double capacity)
+    Country() = default; // for a table filled before it is read
+    explicit Country(double capacity) : largest_with_room(0), floor(0), up_always(0), up_if_odd(0)
     {
         if (!(capacity > -beyond_holdings)) { // NaN too: no holding is below it
             floor = largest_with_room = static_cast<std::int64_t>(-beyond_holdings);
@@ -86,7 +90,7 @@ struct LandingCounts {
     int last = 0;
 };
 
-constexpr int lanes = 16; // draws made side by side; even lanes for player 1, odd for player 2
+constexpr int lanes = 16; // draws made side by side
 // A vector of lanes: the compiler makes each operation on it with the processor's widest
 // instructions, or one lane after the other where it has none.
 using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
@@ -119,66 +123,325 @@ static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 &&
 #define QUORVANE_WIDE_LANES
 #endif
 
-// Makes the draws of `cycles` cycles (>= 1) and counts where they land through `landing`, for
-// a run in which no landing changes the landing table. The draws are made in lanes, each
-// moved on by a jump of as many draws as there are lanes, so that the multiplications do not
-// wait on one another as one chain does; each lane counts the drawn indices into its own
-// row, mapped to countries once at the end.
-QUORVANE_WIDE_LANES
-LandingCounts count_landings(RandomGenerator& draws, std::int64_t cycles, const ByCountry<std::uint8_t>& landing)
+// Half the lanes, as wide as the widest vectors of a processor with AVX2: compilers make wider
+// comparisons one lane at a time, and keep wider vectors in memory between loop turns.
+constexpr std::size_t half_lanes = lanes / 2;
+using HalfLanes = std::uint32_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
+using SignedHalfLanes = std::int32_t __attribute__((vector_size(half_lanes * sizeof(std::int32_t))));
+using HalfLanePairs = std::uint64_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
+
+// Runs of cycles are counted a block of cycles at a time, each player's draws of the block in
+// vectors of half lanes: enough vectors that the multiplications of one do not wait on the
+// one before, as a single chain of them would.
+constexpr std::size_t block_cycles = 32;
+constexpr std::size_t vectors_a_player = block_cycles / half_lanes;
+constexpr std::uint64_t block_draws = 2 * block_cycles;
+// The first draws of a block's cycles, then their second draws.
+using BlockSeeds = std::array<HalfLanes, 2 * vectors_a_player>;
+
+// Counts by the pair of drawn indices, the first's in the upper bits: 64 rows of which 50 are used.
+constexpr std::size_t pair_row = 64;
+using PairCounts = std::array<std::uint32_t, countries * pair_row>;
+
+// RandomGenerator::country_of less one on half the lanes, from the upper halves of the 64-bit
+// products of even and odd lanes, which processors make for half the lanes at once.
+inline void set_drawn_index(const HalfLanes& seed, HalfLanes& index)
 {
-    constexpr int blocks_a_batch = 16; // drawn into a buffer, then counted
-    constexpr RandomGenerator::Jump by_lanes = RandomGenerator::jump_of(lanes);
-    Lanes seed{};
-    RandomGenerator lane_start = draws;
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
-        lane_start.draw_country();
-        seed[lane] = lane_start.seed();
-    }
-    std::array<ByCountry<std::uint32_t>, lanes> drawn_by_lane{};
-    std::array<Lanes, blocks_a_batch> drawn{};
-    const std::int64_t blocks = cycles / (lanes / 2);
-    for (std::int64_t block = 0; block < blocks; block += blocks_a_batch) {
-        const auto batch = static_cast<std::size_t>(std::min<std::int64_t>(blocks_a_batch, blocks - block));
-        for (std::size_t b = 0; b < batch; ++b) {
-            set_drawn_index(seed, drawn[b]);
-            seed = seed * by_lanes.scale + by_lanes.shift;
+    const auto pairs = reinterpret_cast<HalfLanePairs>(seed);
+    const HalfLanePairs even = (pairs & 0xFFFFFFFFu) * countries;
+    const HalfLanePairs odd = (pairs >> 32) * countries;
+    index = reinterpret_cast<HalfLanes>((even >> 32) | (odd & 0xFFFFFFFF00000000u));
+}
+
+// The seeds of a block's draws: the cycle's first draw is the (2 k + 1)-th, its second the next.
+inline void set_block_seeds(std::uint32_t seed, BlockSeeds& draw)
+{
+    constexpr std::array<RandomGenerator::Jump, 2 * block_cycles> starts = [] {
+        std::array<RandomGenerator::Jump, 2 * block_cycles> jumps{};
+        for (std::size_t k = 0; k < block_cycles; ++k) {
+            jumps[k] = RandomGenerator::jump_of(2 * k + 1);
+            jumps[block_cycles + k] = RandomGenerator::jump_of(2 * k + 2);
         }
-        for (std::size_t b = 0; b < batch; ++b)
-            for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-                ++drawn_by_lane[lane][static_cast<int>(drawn[b][lane])];
+        return jumps;
+    }();
+    std::array<std::uint32_t, 2 * block_cycles> lane_seed{};
+    for (std::size_t k = 0; k < lane_seed.size(); ++k)
+        lane_seed[k] = starts[k](seed);
+    std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
+}
+
+// Counts the cycles of `blocks` blocks from `seed` by the pair of indices they draw, one
+// increment a cycle where counting by index would make two.
+QUORVANE_WIDE_LANES
+void count_pairs(std::uint32_t seed, std::int64_t blocks, PairCounts& pairs)
+{
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
+    BlockSeeds draw{};
+    set_block_seeds(seed, draw);
+    std::array<std::uint32_t, block_cycles> pair{};
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        BlockSeeds index{};
+        for (std::size_t k = 0; k < draw.size(); ++k) {
+            set_drawn_index(draw[k], index[k]);
+            draw[k] = draw[k] * by_block.scale + by_block.shift;
+        }
+        std::array<HalfLanes, vectors_a_player> pair_index{};
+        for (std::size_t k = 0; k < vectors_a_player; ++k)
+            pair_index[k] = index[k] * pair_row + index[vectors_a_player + k];
+        std::memcpy(pair.data(), pair_index.data(), sizeof pair_index);
+        for (const std::uint32_t p : pair)
+            ++pairs[p];
     }
+}
+
+// The seeds that draw the indices of a range of drawn countries: `size` seeds from `from` on,
+// modulo 2^32.
+struct SeedRange {
+    std::uint32_t from = 0;
+    std::uint32_t size = 0;
+};
+// How many of each player's draws fell in a range.
+struct RangeCounts {
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+};
+constexpr int most_ranges = 7; // a pass over the draws for each; beyond, counting by pairs costs less
+
+// Counts the draws of `blocks` blocks from `seed` that fall in the range, by comparisons made
+// on whole lanes: no draw's index is worked out or looked up. The lanes hold each seed less
+// `from` and 2^31, which moves on by a jump just as the seed does, with another shift: the
+// unsigned test seed - from < size is then one signed comparison, which every processor has.
+QUORVANE_WIDE_LANES
+RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+{
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
+    const std::uint32_t offset = range.from + 0x80000000u;
+    // (x - offset) moves to scale x + shift - offset = scale (x - offset) + shift + (scale - 1) offset.
+    const std::uint32_t shift = by_block.shift + (by_block.scale - 1) * offset;
+    const auto below = static_cast<std::int32_t>(range.size - 0x80000000u);
+    BlockSeeds draw{};
+    set_block_seeds(seed, draw);
+    for (HalfLanes& d : draw)
+        d -= offset;
+    std::array<SignedHalfLanes, 2 * vectors_a_player> in{};
+    for (std::int64_t block = 0; block < blocks; ++block) {
+        for (std::size_t k = 0; k < draw.size(); ++k) {
+            // A comparison's lanes are all ones where it holds: adding them counts down.
+            in[k] += reinterpret_cast<SignedHalfLanes>(draw[k]) < below;
+            draw[k] = draw[k] * by_block.scale + shift;
+        }
+    }
+    RangeCounts counts;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        for (std::size_t lane = 0; lane < half_lanes; ++lane) {
+            // Each lane's count is below 2^32, its negation modulo 2^32.
+            const std::uint32_t count = std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]);
+            (k < vectors_a_player ? counts.first : counts.second) += count;
+        }
+    }
+    return counts;
+}
+
+void add_to(RangeCounts& total, const RangeCounts& part)
+{
+    total.first += part.first;
+    total.second += part.second;
+}
+
+void add_to(PairCounts& total, const PairCounts& part)
+{
+    for (std::size_t k = 0; k < total.size(); ++k)
+        total[k] += part[k];
+}
+
+// Runs this long are split between threads; a thread costs some tens of microseconds to start,
+// a stretch this long a millisecond or more to count.
+constexpr std::int64_t blocks_a_thread = std::int64_t{1} << 15;
+constexpr unsigned most_threads = 8;
+
+// Counts `blocks` blocks from `seed` with count(seed, blocks, part) into `total`, in stretches
+// on threads of their own when the run is long, each from the seed jumped ahead to its start:
+// the sums are the same whatever the split. A thread that cannot be started leaves its
+// stretch to this one.
+template <typename Counts, typename Count>
+void count_in_stretches(std::uint32_t seed, std::int64_t blocks, Counts& total, const Count& count)
+{
+    const auto available = static_cast<std::int64_t>(std::clamp(std::thread::hardware_concurrency(), 1u, most_threads));
+    const auto stretches = static_cast<std::size_t>(std::clamp<std::int64_t>(blocks / blocks_a_thread, 1, available));
+    const std::int64_t each = blocks / static_cast<std::int64_t>(stretches);
+    std::vector<Counts> parts(stretches);
+    const auto count_stretch = [&](std::size_t k) {
+        const auto start = static_cast<std::uint64_t>(each) * k * block_draws;
+        const std::int64_t length = k + 1 == stretches ? blocks - each * static_cast<std::int64_t>(k) : each;
+        count(RandomGenerator::jump_of(start)(seed), length, parts[k]);
+    };
+    std::vector<std::thread> threads;
+    // Reserved first, so that only a thread's own start can fail once one runs: a vector that
+    // failed to grow would end the program as it destroyed threads still running.
+    threads.reserve(stretches - 1);
+    for (std::size_t k = 1; k < stretches; ++k) {
+        try {
+            threads.emplace_back(count_stretch, k);
+        } catch (const std::exception&) { // no thread to be had, or no memory for its start
+            count_stretch(k);
+        }
+    }
+    count_stretch(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const Counts& part : parts)
+        add_to(total, part);
+}
+
+// What the counting of a run needs of the allocation, copied so that no address of the
+// allocation's own tables or running values leaves it: the cycles then keep those in registers.
+struct RunStart {
+    ByCountry<std::uint8_t> landing;
+    std::uint64_t room = 0;
+    std::uint64_t live = 0;
+};
+
+// The seeds of the drawn countries whose search stops at c, which has room, when it is not
+// the only one with room.
+SeedRange seeds_landing_at(const ByCountry<std::uint8_t>& landing, int c)
+{
+    int lowest = c;
+    for (int d = c == 0 ? countries - 1 : c - 1; landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
+        lowest = d;
+    const auto first_seed = [](int d) {
+        return static_cast<std::uint32_t>(((static_cast<std::uint64_t>(d) << 32) + countries - 1) / countries);
+    };
+    const std::uint32_t from = first_seed(lowest);
+    return {from, first_seed(c + 1) - from};
+}
+
+// Counts the landings of `blocks` blocks from `seed` in the live countries, few, by the seeds
+// that land there.
+void count_live_in_ranges(const RunStart& start, std::uint32_t seed, std::int64_t blocks, LandingCounts& counts)
+{
+    for (std::uint64_t left = start.live; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const SeedRange range = seeds_landing_at(start.landing, c);
+        RangeCounts in;
+        count_in_stretches(seed, blocks, in, [range](std::uint32_t from, std::int64_t length, RangeCounts& part) {
+            part = count_in_range(from, length, range);
+        });
+        counts.first[c] = in.first;
+        counts.second[c] = in.second;
+    }
+}
+
+// Counts the landings of `blocks` blocks from `seed` in every country, by pairs of indices.
+void count_all_by_pairs(const RunStart& start, std::uint32_t seed, std::int64_t blocks, LandingCounts& counts)
+{
+    PairCounts pairs{};
+    count_in_stretches(seed, blocks, pairs, count_pairs);
+    ByCountry<std::int64_t> first{};
+    ByCountry<std::int64_t> second{};
+    for (int d = 0; d < countries; ++d) {
+        for (int e = 0; e < countries; ++e) {
+            const std::uint32_t cycles = pairs[static_cast<std::size_t>(d) * pair_row + static_cast<std::size_t>(e)];
+            first[d] += cycles;
+            second[e] += cycles;
+        }
+    }
+    for (int d = 0; d < countries; ++d) {
+        counts.first[start.landing[d]] += first[d];
+        counts.second[start.landing[d]] += second[d];
+    }
+}
+
+// Where the landings of `cycles` plain cycles from `draws` fall, moving `draws` on past them.
+// The counts of countries that are not live may be left out: their landings add nothing.
+LandingCounts count_run(const RunStart& start, std::int64_t cycles, RandomGenerator& draws)
+{
     LandingCounts counts;
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane)
-        for (int d = 0; d < countries; ++d)
-            (lane % 2 == 0 ? counts.first : counts.second)[landing[d]] += drawn_by_lane[lane][d];
-    draws.skip(static_cast<std::uint64_t>(blocks) * lanes);
-    counts.last = landing[RandomGenerator::country_of(draws.seed()) - 1];
-    for (std::int64_t cycle = blocks * (lanes / 2); cycle < cycles; ++cycle) {
-        ++counts.first[landing[draws.draw_country() - 1]];
-        counts.last = landing[draws.draw_country() - 1];
+    if (std::has_single_bit(start.room)) {
+        // One country alone has room: every landing is there, and the generator only moves on.
+        counts.last = std::countr_zero(start.room);
+        counts.first[counts.last] = counts.second[counts.last] = cycles;
+        draws.skip(2 * static_cast<std::uint64_t>(cycles));
+        return counts;
+    }
+    const auto blocks = static_cast<std::int64_t>(static_cast<std::uint64_t>(cycles) / block_cycles);
+    if (std::popcount(start.live) <= most_ranges)
+        count_live_in_ranges(start, draws.seed(), blocks, counts);
+    else
+        count_all_by_pairs(start, draws.seed(), blocks, counts);
+    draws.skip(static_cast<std::uint64_t>(blocks) * block_draws);
+    counts.last = start.landing[RandomGenerator::country_of(draws.seed()) - 1];
+    for (auto cycle = static_cast<std::int64_t>(static_cast<std::uint64_t>(blocks) * block_cycles); cycle < cycles;
+         ++cycle) {
+        ++counts.first[start.landing[draws.draw_country() - 1]];
+        counts.last = start.landing[draws.draw_country() - 1];
         ++counts.second[counts.last];
     }
     return counts;
 }
 
-using Row = ByCountry<std::int32_t>;
+// Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
+constexpr std::size_t draws_ahead = 256;
+using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
+
+// The indices (country less one) of the next draws_ahead draws from `from`, made in lanes: the
+// cycles then only look them up, instead of waiting on the generator's chain of multiplications.
+// Each lane makes four draws in a row, and their indices, which fit a byte each, are packed
+// into its 32 bits in the order they are read: the batch is then stored in draw order as it is.
+QUORVANE_WIDE_LANES
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn)
+{
+    constexpr std::size_t in_a_row = 4;
+    constexpr std::size_t group = in_a_row * lanes;
+    constexpr RandomGenerator::Jump by_group = RandomGenerator::jump_of(group);
+    constexpr RandomGenerator::Jump by_row = RandomGenerator::jump_of(in_a_row);
+    Lanes seed{};
+    from.draw_country();
+    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
+        seed[lane] = from.seed();
+        from = RandomGenerator(by_row(from.seed()));
+    }
+    for (std::size_t at = 0; at < draws_ahead; at += group) {
+        Lanes packed{};
+        Lanes next = seed;
+        for (std::size_t k = 0; k < in_a_row; ++k) {
+            Lanes index{};
+            set_drawn_index(next, index);
+            const std::size_t byte = std::endian::native == std::endian::little ? k : in_a_row - 1 - k;
+            packed |= index << static_cast<std::uint32_t>(8 * byte);
+            next = next * RandomGenerator::multiplier + RandomGenerator::increment;
+        }
+        std::memcpy(&drawn[at], &packed, sizeof packed);
+        seed = seed * by_group.scale + by_group.shift;
+    }
+}
+
+// The fast cycles' tables have a slot per country, then one per drawn country: a landing
+// whose country is not live goes to its drawn country's slot, where it adds nothing, so that
+// the landings of a country that takes many of them without changing do not all wait on one
+// another's store to the same place.
+constexpr int slots = 2 * countries;
+constexpr int first_spare_slot = countries;
+using Row = ByCountry<std::int32_t, slots>;
 
 // The tables an allocation keeps of the countries, indexed from 0. They live apart from the
 // allocation's running values, so that those stay an object of plain scalars, which the
 // compiler keeps in registers through the cycles instead of in memory beside the arrays.
 struct AllocationTables {
-    ByCountry<Country> country{};
-    Row h1{};
-    Row h2{};
+    // Every table is filled by the allocation's constructor before it is read, so none is
+    // cleared first: clearing them all cost a short game a tenth of its time.
+    ByCountry<Country> country;
+    Row h1;
+    Row h2;
     // Landings each country can still take as a plain step of invest before the full rules
     // must look at it again, and what such a landing adds: counted down rather than tested
     // against the capacity, so that a landing costs no compare that waits on the holdings.
-    Row plain_left{};
-    Row plain_adds{};
+    Row plain_left;
+    Row plain_adds;
     // Where the search for each drawn country stops: kept up to date as countries lose room,
     // so that a draw finds its country with one load instead of a walk or a rotation.
-    ByCountry<std::uint8_t> landing{};
+    ByCountry<std::uint8_t> landing;
+    ByCountry<std::uint8_t> slot; // where a drawn country's landing is counted: see `slots`
+    DrawnAhead drawn;             // made by draw_ahead before it is read
 };
 
 // One run of the allocation over its tables: its running values and its steps. Everything a
@@ -203,7 +466,11 @@ public:
         }
         std::int64_t cycle = 1;
         if (static_cast<std::int32_t>(total_) < careful_from_) {
-            if (const std::optional<AllocationEnd> end = fast_cycles(cycle))
+            const std::optional<AllocationEnd> end = fast_cycles(cycle);
+            settle_draws();
+            if (mouse_ >= first_spare_slot)
+                mouse_ = tables_.landing[mouse_ - first_spare_slot];
+            if (end)
                 return end;
         }
         return careful_cycles(cycle);
@@ -227,7 +494,13 @@ private:
     // long runs.
     static constexpr std::int64_t far_cycles = 4096;
     // Shorter runs are cheaper taken one cycle at a time.
-    static constexpr std::int64_t shortest_run_taken = 64;
+    static constexpr std::int64_t shortest_run_taken = 512;
+
+    // What the total can still grow by in the fast cycles, each cycle's end below fast_until.
+    std::int64_t live_steps_below_end() const
+    {
+        return std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_);
+    }
 
     bool target_is_far() const
     {
@@ -242,14 +515,43 @@ private:
         return wrapped(std::int64_t{grown} + other) > at.floor ? topped : grown;
     }
 
+    // The next index drawn ahead, drawing more when all are taken; a cycle takes two, and
+    // draws_ahead is even, so a cycle's draws never straddle two batches.
+    int next_drawn()
+    {
+        if (ahead_next_ == ahead_made_) [[unlikely]] {
+            draws_.skip(ahead_made_);
+            draw_ahead(draws_, tables_.drawn);
+            ahead_next_ = 0;
+            ahead_made_ = draws_ahead;
+        }
+        return tables_.drawn[ahead_next_++];
+    }
+    // Moves the generator on by the draws taken from the batch, which is then empty.
+    void settle_draws()
+    {
+        draws_.skip(ahead_next_);
+        ahead_next_ = ahead_made_ = 0;
+    }
+
     void set_room_and_live(int c);
     void point_landings_at_room();
+    void repoint_after_full_step(int c);
     void count_plain(int c);
-    void lose_room(int c);
     void full_step(Row& mine, const Row& other, int c);
-    void step(Row& mine, const Row& other);
+    void step(Row& mine, const Row& other, int drawn);
     std::int64_t plain_cycles_ahead(std::int64_t cycle) const;
-    void take_plain_cycles(std::int64_t cycles);
+    std::int64_t likely_plain_cycles(std::int64_t cycle) const;
+    bool all_plain(const LandingCounts& counts) const;
+    void take_counted(const LandingCounts& counts);
+    std::int64_t take_plain_cycles(std::int64_t cycle);
+    // What look_at_cycle_end found: an end, the careful cycles to go on with, or neither.
+    struct AfterCycle {
+        std::optional<AllocationEnd> end;
+        bool careful = false;
+    };
+    AfterCycle look_at_cycle_end(std::int64_t& cycle);
+    void look_for_run(std::int64_t& cycle);
     std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
 
     enum class Step { taken, refused, no_room };
@@ -269,14 +571,17 @@ private:
     // above it test each step before taking it. The fast cycles test one bound for both.
     const std::int64_t careful_from_;
     const std::int32_t fast_until_;
+    std::int32_t until_ = every_end; // fast_until_, or every_end when a cycle's end needs looking at
 
     AllocationTables& tables_;
-    std::uint64_t room_ = 0;  // countries with room, bit c for country c + 1
-    std::uint64_t live_ = 0;  // countries with room where some player's step would change a holding
-    std::uint32_t total_ = 0; // the sum of all holdings, modulo 2^32
-    RandomGenerator draws_;
-    int mouse_;
-    bool look_for_run_ = false; // set by a landing that shortened some span while the target is far
+    std::uint64_t room_ = 0;     // countries with room, bit c for country c + 1
+    std::uint64_t live_ = 0;     // countries with room where some player's step would change a holding
+    std::uint32_t total_ = 0;    // the sum of all holdings, modulo 2^32
+    RandomGenerator draws_;      // as it was before the first draw of the batch made ahead
+    std::size_t ahead_next_ = 0; // the next of the batch to take
+    std::size_t ahead_made_ = 0; // the batch's size: 0 or draws_ahead
+    int mouse_;                  // in the fast cycles, the slot of the last landing
+    bool look_for_run_ = false;  // set by a landing that shortened some span while the target is far
 };
 
 // The steps are declared inline so that the compiler folds them all into the one loop of the
@@ -296,8 +601,14 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
         set_room_and_live(c);
     }
     point_landings_at_room();
-    for (int c = 0; c < countries; ++c)
+    for (int c = 0; c < countries; ++c) {
         count_plain(c);
+        const int spare = first_spare_slot + c;
+        tables_.h1[spare] = tables_.h2[spare] = tables_.plain_adds[spare] = 0;
+        tables_.plain_left[spare] = int32_max;
+        tables_.slot[c] =
+            static_cast<std::uint8_t>(((live_ >> tables_.landing[c]) & 1) != 0 ? tables_.landing[c] : spare);
+    }
 }
 
 // Sets c's bits in room and live from its holdings as they stand.
@@ -317,13 +628,16 @@ inline void Allocation::set_room_and_live(int c)
 // on, wrapping after the last.
 inline void Allocation::point_landings_at_room()
 {
-    int next_with_room = 0;
-    for (int d = 2 * countries - 1; d >= 0; --d) {
-        const int c = d % countries;
-        if (((room_ >> c) & 1) != 0)
-            next_with_room = c;
-        if (d < countries)
-            tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
+    if (room_ == 0) {
+        tables_.landing.fill(0); // never drawn through: the allocation ends at once
+        return;
+    }
+    // Past the last country with room, the search wraps round to the first.
+    int next_with_room = std::countr_zero(room_);
+    for (int d = countries - 1; d >= 0; --d) {
+        if (((room_ >> d) & 1) != 0)
+            next_with_room = d;
+        tables_.landing[d] = static_cast<std::uint8_t>(next_with_room);
     }
 }
 
@@ -345,36 +659,50 @@ inline void Allocation::count_plain(int c)
     tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
 }
 
-// Points the draws that stopped at c, which has lost room, to the next country with room.
-inline void Allocation::lose_room(int c)
+// The drawn countries whose search stopped at c, after c's full step, to where it stops now:
+// c, or the next country with room if c has lost it; their slots to that country if it is
+// live, or else to their own spare slots. Branch-free over all 50, which costs less than the
+// mispredicted ends of a walk over the few.
+inline void Allocation::repoint_after_full_step(int c)
 {
-    if (room_ == 0)
+    if (room_ == 0) {
+        // Player 2's draw, if it follows, then goes where it changes nothing; the cycle's end tells.
+        for (int d = 0; d < countries; ++d)
+            tables_.slot[d] = static_cast<std::uint8_t>(first_spare_slot + d);
         return;
-    const std::uint8_t next = tables_.landing[c + 1 == countries ? 0 : c + 1];
-    for (int d = c; tables_.landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
-        tables_.landing[d] = next;
+    }
+    const bool kept_room = ((room_ >> c) & 1) != 0;
+    const auto to = static_cast<std::uint8_t>(kept_room ? c : tables_.landing[c + 1 == countries ? 0 : c + 1]);
+    const bool live = ((live_ >> to) & 1) != 0;
+    for (int d = 0; d < countries; ++d) {
+        const bool stopped_at_c = tables_.landing[d] == c;
+        const auto slot = static_cast<std::uint8_t>(live ? to : first_spare_slot + d);
+        tables_.landing[d] = stopped_at_c ? to : tables_.landing[d];
+        tables_.slot[d] = stopped_at_c ? slot : tables_.slot[d];
+    }
 }
 
-// A landing the plain spans did not cover, under the full rules; then the tables again.
+// A landing the plain spans did not cover, under the full rules; then the tables again. The
+// cycle's end is looked at only when something it tests may have changed: room, or life, all
+// gone, or a run to look for.
 inline void Allocation::full_step(Row& mine, const Row& other, int c)
 {
     const std::int32_t before = mine[c];
     const std::int32_t after = stepped(before, other[c], tables_.country[c]);
     mine[c] = after;
     total_ += static_cast<std::uint32_t>(after) - static_cast<std::uint32_t>(before);
-    const std::uint64_t had_room = room_;
     set_room_and_live(c);
-    if (room_ != had_room)
-        lose_room(c);
+    repoint_after_full_step(c);
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
+    until_ = room_ == 0 || live_ == 0 || look_for_run_ ? every_end : until_;
 }
 
-// One player's step: draw a country, go to where its search stops, grow the holding there.
+// One player's step: a drawn country, go to where its search stops, grow the holding there.
 // Only a landing past its country's span, rare, branches off.
-inline void Allocation::step(Row& mine, const Row& other)
+inline void Allocation::step(Row& mine, const Row& other, int drawn)
 {
-    const int c = tables_.landing[draws_.draw_country() - 1];
+    const int c = tables_.slot[drawn];
     mouse_ = c;
     const std::int32_t added = tables_.plain_adds[c];
     if ((tables_.plain_left[c] -= added) < 0) [[unlikely]] {
@@ -394,28 +722,58 @@ inline std::int64_t Allocation::plain_cycles_ahead(std::int64_t cycle) const
     for (std::uint64_t left = live_; left != 0; left &= left - 1)
         shortest = std::min(shortest, tables_.plain_left[std::countr_zero(left)]);
     const std::int64_t landings = shortest / invest_;
-    const std::int64_t below_end =
-        (std::int64_t{fast_until_} - 1 - static_cast<std::int32_t>(total_)) / (2 * std::int64_t{invest_});
+    const std::int64_t below_end = live_steps_below_end() / (2 * std::int64_t{invest_});
     return std::max<std::int64_t>(0, std::min({landings / 2, below_end, cycle_bound_ - cycle}));
 }
 
-// Takes such cycles at once: their draws only say where the steps of invest go, and where one
-// country alone has room they all go there, so the generator is only moved on.
-inline void Allocation::take_plain_cycles(std::int64_t cycles)
+// The cycles in which `landings` landings (>= 0) are unlikely to be passed when each draw
+// lands with probability `drawn_to` / 50: the expected count stays some standard deviations
+// below them.
+inline double cycles_unlikely_to_pass(std::int64_t landings, int drawn_to)
 {
-    LandingCounts counts;
-    if (std::has_single_bit(room_)) {
-        counts.last = std::countr_zero(room_);
-        counts.first[counts.last] = counts.second[counts.last] = cycles;
-        draws_.skip(2 * static_cast<std::uint64_t>(cycles));
-    } else {
-        // Copies, so that no address of the run's tables leaves it and the cycles keep them
-        // in registers.
-        RandomGenerator draws = draws_;
-        const ByCountry<std::uint8_t> landing = tables_.landing;
-        counts = count_landings(draws, cycles, landing);
-        draws_ = draws;
+    constexpr double deviations = 5;
+    const double root = (std::sqrt(deviations * deviations + 4 * static_cast<double>(landings)) - deviations) / 2;
+    return root * root * countries / (2.0 * drawn_to);
+}
+
+// A longer run than plain_cycles_ahead's, likely to be plain: each live country, and the live
+// countries together for the total, are expected to take their share of the draws. Worth
+// trying since the worst case, both landings of every cycle in the shortest span, is rare:
+// the run, counted, is taken only if it proves plain.
+inline std::int64_t Allocation::likely_plain_cycles(std::int64_t cycle) const
+{
+    ByCountry<int> drawn_to{};
+    for (int d = 0; d < countries; ++d)
+        ++drawn_to[tables_.landing[d]];
+    double most = static_cast<double>(cycle_bound_ - cycle);
+    int drawn_to_live = 0;
+    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        most = std::min(most, cycles_unlikely_to_pass(tables_.plain_left[c] / invest_, drawn_to[c]));
+        drawn_to_live += drawn_to[c];
     }
+    most = std::min(most, cycles_unlikely_to_pass(live_steps_below_end() / invest_, drawn_to_live));
+    return static_cast<std::int64_t>(most);
+}
+
+// Whether counted landings stay within the live countries' spans, and their steps below the
+// end of the fast cycles.
+inline bool Allocation::all_plain(const LandingCounts& counts) const
+{
+    std::int64_t added = 0;
+    for (std::uint64_t left = live_; left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const std::int64_t adds = (counts.first[c] + counts.second[c]) * invest_;
+        if (adds > tables_.plain_left[c])
+            return false;
+        added += adds;
+    }
+    return added <= live_steps_below_end();
+}
+
+// Takes counted plain cycles' steps of invest at once.
+inline void Allocation::take_counted(const LandingCounts& counts)
+{
     for (int c = 0; c < countries; ++c) {
         const std::int64_t first = counts.first[c] * tables_.plain_adds[c];
         const std::int64_t second = counts.second[c] * tables_.plain_adds[c];
@@ -427,39 +785,91 @@ inline void Allocation::take_plain_cycles(std::int64_t cycles)
     mouse_ = counts.last;
 }
 
+// Takes a run of plain cycles from `cycle` on, if one long enough is found, at once: their
+// draws only say where the steps of invest go. Returns its length, 0 if none was taken.
+// Inline even so long, so that the allocation's address stays in its function: its running values
+// then stay in registers through the cycles.
+[[gnu::always_inline]] inline std::int64_t Allocation::take_plain_cycles(std::int64_t cycle)
+{
+    settle_draws();
+    const std::int64_t sure = plain_cycles_ahead(cycle);
+    const RunStart start{tables_.landing, room_, live_};
+    if (const std::int64_t likely = likely_plain_cycles(cycle); likely > sure && likely >= shortest_run_taken) {
+        RandomGenerator draws = draws_;
+        const LandingCounts counts = count_run(start, likely, draws);
+        if (all_plain(counts)) {
+            take_counted(counts);
+            draws_ = draws;
+            return likely;
+        }
+    }
+    if (sure < shortest_run_taken)
+        return 0;
+    RandomGenerator draws = draws_;
+    take_counted(count_run(start, sure, draws));
+    draws_ = draws;
+    return sure;
+}
+
+// The tests at the end of a cycle after which something needs looking at, in the rules'
+// order, then a run looked for; `cycle` is the cycle that ended, moved on past a run taken.
+[[gnu::always_inline]] inline Allocation::AfterCycle Allocation::look_at_cycle_end(std::int64_t& cycle)
+{
+    until_ = fast_until_;
+    // Room lost in player 1's step: player 2's draw went to a spare slot, its search finds none.
+    if (room_ == 0 && mouse_ >= first_spare_slot) {
+        mouse_ -= first_spare_slot;
+        return AfterCycle{AllocationEnd::no_room_left};
+    }
+    if (static_cast<std::int32_t>(total_) >= fast_until_) {
+        if (static_cast<std::int32_t>(total_) >= target_)
+            return AfterCycle{AllocationEnd::target_reached};
+        if (live_ != 0 && cycle != cycle_bound_)
+            return AfterCycle{std::nullopt, true};
+    }
+    // The test can only hold later if some holding can still change.
+    if (live_ == 0)
+        return AfterCycle{AllocationEnd::nothing_can_change};
+    if (cycle == cycle_bound_)
+        return AfterCycle{AllocationEnd::cycle_bound_reached};
+    look_for_run(cycle);
+    return {};
+}
+
+// Takes a run of plain cycles after `cycle` if one is wanted and found, moving `cycle` past it.
+[[gnu::always_inline]] inline void Allocation::look_for_run(std::int64_t& cycle)
+{
+    if (!look_for_run_)
+        return;
+    look_for_run_ = false;
+    if (const std::int64_t run = take_plain_cycles(cycle + 1); run != 0) {
+        cycle += run;
+        look_for_run_ = target_is_far(); // the spans are shorter, not ended
+        until_ = look_for_run_ ? every_end : fast_until_;
+    }
+}
+
 // Cycles from the given one until an end, or until one begins where a step could pass
-// 2^31 - 1 (empty).
+// 2^31 - 1 (empty). A cycle's end is looked at closely only once the total reaches until_,
+// which a landing that needs it lowers to its least.
 inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
 {
     look_for_run_ = target_is_far();
-    for (std::int64_t cycle = next_cycle;; ++cycle) {
-        if (look_for_run_) [[unlikely]] {
-            look_for_run_ = false;
-            if (const std::int64_t run = plain_cycles_ahead(cycle); run >= shortest_run_taken) {
-                take_plain_cycles(run);
-                cycle += run;
-                look_for_run_ = target_is_far(); // the spans are shorter, not ended
-            }
-        }
-        step(tables_.h1, tables_.h2);
-        if (room_ == 0) [[unlikely]] {
-            mouse_ = draws_.draw_country() - 1;
-            return AllocationEnd::no_room_left;
-        }
-        step(tables_.h2, tables_.h1);
-        if (static_cast<std::int32_t>(total_) >= fast_until_) [[unlikely]] {
-            if (static_cast<std::int32_t>(total_) >= target_)
-                return AllocationEnd::target_reached;
-            if (live_ != 0 && cycle != cycle_bound_) {
+    until_ = fast_until_;
+    std::int64_t cycle = next_cycle - 1;
+    look_for_run(cycle);
+    for (++cycle;; ++cycle) {
+        step(tables_.h1, tables_.h2, next_drawn());
+        step(tables_.h2, tables_.h1, next_drawn());
+        if (static_cast<std::int32_t>(total_) >= until_) [[unlikely]] {
+            const AfterCycle after = look_at_cycle_end(cycle);
+            if (after.careful)
                 next_cycle = cycle + 1;
-                return std::nullopt;
-            }
-        }
-        // The test can only hold later if some holding can still change.
-        if (live_ == 0)
-            return AllocationEnd::nothing_can_change;
-        if (cycle == cycle_bound_)
+            if (after.end || after.careful)
+                return after.end;
+        } else if (cycle == cycle_bound_) [[unlikely]] {
             return AllocationEnd::cycle_bound_reached;
+        }
     }
 }
 

@@ -642,6 +642,49 @@ TEST_F(NewGame, longRunsOfStepsAgreeWithTheStepByStepRules)
     }
 }
 
+// Data whose long runs of cycles land mostly where nothing changes: a few countries take every
+// step and the others keep room at a capacity of 0.4 without ever changing. The runs are
+// counted by the seeds that land in each country that takes steps when those are few, by pairs
+// of drawn countries when they are many, and in stretches side by side once a run passes two
+// million cycles (the first case); each must leave the game where the steps one by one leave it, also when a
+// bound stops it inside a run.
+struct IdleCountriesCase {
+    const char* what;
+    int stepping;    // countries that take steps, spread over the 50
+    double capacity; // of each of them
+};
+
+std::ostream& operator<<(std::ostream& out, const IdleCountriesCase& c) { return out << c.what; }
+
+class RunsAmongIdleCountries : public NewGame, public ::testing::WithParamInterface<IdleCountriesCase> {};
+
+TEST_P(RunsAmongIdleCountries, agreeWithTheStepByStepRules)
+{
+    const IdleCountriesCase& c = GetParam();
+    std::vector<double> capacities(countries, 0.4);
+    for (int k = 0; k < c.stepping; ++k)
+        capacities[static_cast<std::size_t>(k * countries / c.stepping + 3) % countries] = c.capacity;
+    for (const std::int64_t bound : {unbounded_cycles, std::int64_t{200'001}}) {
+        set_capacities(capacities);
+        GameState expected = game.state;
+        const std::int32_t target = allocation_target(game.state);
+        RandomGenerator mine(0x5EED), theirs(0x5EED);
+        EXPECT_EQ(run_initial_allocation(game.state, target, mine, {bound}),
+                  reference::allocation(expected, target, theirs, bound));
+        EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
+        EXPECT_EQ(game.state.country_mouse, expected.country_mouse) << "bound " << bound;
+        EXPECT_EQ(mine.seed(), theirs.seed()) << "bound " << bound;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunsAmongIdleCountries,
+                         ::testing::Values(IdleCountriesCase{"oneTakingSteps", 1, 10e6 + 0.7},
+                                           IdleCountriesCase{"threeTakingSteps", 3, 2e6 + 0.2},
+                                           IdleCountriesCase{"sevenTakingSteps", 7, 1e6 + 0.5},
+                                           IdleCountriesCase{"eightTakingSteps", 8, 2e6},
+                                           IdleCountriesCase{"twentyTakingSteps", 20, 1e6 + 0.9}),
+                         [](const auto& test_info) { return std::string(test_info.param.what); });
+
 // Moving the generator on by n draws at once is making the n draws.
 TEST(RandomGeneratorJump, skippingIsDrawing)
 {
