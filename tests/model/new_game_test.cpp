@@ -668,7 +668,8 @@ TEST_P(RunsAmongIdleCountries, agreeWithTheStepByStepRules)
         set_capacities(capacities);
         GameState expected = game.state;
         const std::int32_t target = allocation_target(game.state);
-        RandomGenerator mine(0x5EED), theirs(0x5EED);
+        RandomGenerator mine(0x5EED);
+        RandomGenerator theirs(0x5EED);
         EXPECT_EQ(run_initial_allocation(game.state, target, mine, {bound}),
                   reference::allocation(expected, target, theirs, bound));
         EXPECT_EQ(game.state.country_estimated, expected.country_estimated) << "bound " << bound;
