@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,19 @@ std::string limit_countries(bool shared)
         std::fill(records.begin(), records.end(), record_with_capacity_figure(42949670.0, 10.0));
     else
         records[0] = record_with_capacity_figure(2147483547.0, 10.0);
+    return country_file(records);
+}
+
+// The worst data found inside the limits: `live` countries share the target and take every
+// step, while the others keep room at a capacity of about 0.4 without ever changing, so that
+// most draws land where nothing happens (537 million cycles for one, 67 million for eight).
+std::string worst_countries(int live)
+{
+    std::vector<std::array<double, 12>> records(50, record_with_capacity_figure(0.4, 10.0));
+    const int idle = 50 - live;
+    for (int k = 0; k < live; ++k)
+        records[static_cast<std::size_t>(3 + 6 * k)] =
+            record_with_capacity_figure(std::floor((2147483547.0 - idle * 0.4) / live), 10.0);
     return country_file(records);
 }
 
@@ -494,6 +508,8 @@ int main(int argc, char* argv[])
     print_data_set("sample", sample_countries(), rounds, yardsticks);
     print_data_set("limit 1", limit_countries(false), rounds, yardsticks);
     print_data_set("limit 50", limit_countries(true), rounds, yardsticks);
+    print_data_set("worst 1", worst_countries(1), rounds, yardsticks);
+    print_data_set("worst 8", worst_countries(8), rounds, yardsticks);
     std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, yardsticks.all_within ? "yes" : "no");
     compare_plain_click(rounds, yardsticks.view_ms.value_or(0));
     compare_first_shows(std::max(5, rounds / 2), yardsticks.export_model_ms.value_or(0));
