@@ -73,9 +73,8 @@ std::string worst_countries(int live)
 {
     std::vector<std::array<double, 12>> records(50, record_with_capacity_figure(0.4, 10.0));
     const int idle = 50 - live;
-    for (int k = 0; k < live; ++k)
-        records[static_cast<std::size_t>(3 + 6 * k)] =
-            record_with_capacity_figure(std::floor((2147483547.0 - idle * 0.4) / live), 10.0);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(live); ++k)
+        records[3 + 6 * k] = record_with_capacity_figure(std::floor((2147483547.0 - idle * 0.4) / live), 10.0);
     return country_file(records);
 }
 
