@@ -48,7 +48,7 @@ void RepartitionsOnDemand::prepare()
     // So are the native window, with its title, icon and owner for the window manager, and one
     // drawing of the window off the screen, which lays its controls out and readies the glyphs
     // of its font: the first display then only maps the window and paints it.
-    Form2_->winId();
+    Form2_->create_platform_window();
     Form2_->grab();
 }
 

@@ -226,6 +226,15 @@ void RepartitionsExportTest::windowIsMadeOnlyOnceTheMainWindowIsPaintedAndIdle()
     QTRY_VERIFY(program.repartitions().window() != nullptr);
     QVERIFY(!program.repartitions().window()->isVisible());
     QCOMPARE(program.repartitions().window()->parentWidget(), &program.main_window());
+    // Readying it leaves the main window's controls drawn inside the main window's own native
+    // window: a native Repartitions window would make its siblings native windows too.
+    QTRY_VERIFY(program.repartitions().window()->testAttribute(Qt::WA_WState_Created));
+    for (QWidget* control : program.main_window().findChildren<QWidget*>()) {
+        if (control->isWindow())
+            continue;
+        QVERIFY2(!control->testAttribute(Qt::WA_NativeWindow) && control->internalWinId() == 0,
+                 qPrintable(control->objectName() + " has a native window of its own"));
+    }
 }
 
 QTEST_MAIN(RepartitionsExportTest)

@@ -31,6 +31,11 @@ public:
     // Hiding the window, as closing it does, ends a modal display.
     void setVisible(bool visible) override;
 
+    // Makes the window's platform window while it is hidden, as its first show would. Unlike
+    // winId(), this does not mark it native, which would make its siblings, the main window's
+    // central widget and menu bar, native windows of their own.
+    void create_platform_window() { create(); }
+
     QPushButton* Visualisation = nullptr;
     TextPanelWidget* Memo1 = nullptr;
 
