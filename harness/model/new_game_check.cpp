@@ -3,6 +3,7 @@
 // of its messages or allocate exactly as the step-by-step rules do, up to the bound. Every
 // token of the bytes reads the same with and without the shortcut for usual numbers, the bytes
 // read the same in one block and byte by byte, and the capacities are the rules' bit for bit.
+#include "block_sources.h"
 #include "country_data_file.h"
 #include "extended_math.h"
 #include "fuzz_checks.h"
@@ -61,40 +62,14 @@ void compare_number_readings(std::string_view bytes)
     }
 }
 
-// The same bytes handed out one at a time, which the reader reads byte by byte where in one
+// The same bytes in one block and byte by byte, which the reader reads byte-wise where in one
 // block it takes short tokens and line ends from the bytes it classifies at once.
-class OneByteAtATime final : public ByteSource {
-public:
-    explicit OneByteAtATime(std::string_view bytes) : bytes_(bytes) {}
-    std::span<const unsigned char> next_block() override
-    {
-        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
-                                                   std::min<std::size_t>(1, bytes_.size()));
-        bytes_.remove_prefix(block.size());
-        return block;
-    }
-    void close() override {}
-
-private:
-    std::string_view bytes_;
-};
-
-std::string load_failure(GameState& s, ByteSource& source)
-{
-    try {
-        load_country_data(s, source);
-    } catch (const GameError& e) {
-        return e.what();
-    }
-    return {};
-}
-
 void compare_block_readings(std::string_view bytes)
 {
     GameState whole;
     GameState split;
     MemorySource one_block(bytes);
-    OneByteAtATime bytewise(bytes);
+    FixedBlocks bytewise(bytes);
     const std::string failure = load_failure(whole, one_block);
     if (load_failure(split, bytewise) != failure)
         fuzz::broken("one block and single bytes fail differently", failure);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "block_sources.h"
 #include "child_process.h"
 #include "country_data_file.h"
 #include "country_file_fixture.h"
@@ -342,8 +343,6 @@ TEST_F(CountryFileLoad, aFifoWithoutAWriterReadsAsAnEmptyFile)
             EXPECT_EQ(figure, 0.0);
 }
 
-std::string load_failure(GameState& s, ByteSource& source);
-
 // A name line of every length up to a few hundred bytes, of every byte but the two that end
 // it, ends at its line feed or end-of-data mark wherever that falls in the line scan's chunks.
 class NameLineEnd : public ::testing::TestWithParam<char> {};
@@ -374,23 +373,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, NameLineEnd, ::testing::Values('\n', '\x1A'));
 
 // Bytes in memory go through the same reader as the file: blocks are refilled wherever they
 // end, a token included.
-class OneByteAtATime final : public ByteSource {
-public:
-    explicit OneByteAtATime(std::string_view bytes) : bytes_(bytes) {}
-    std::span<const unsigned char> next_block() override
-    {
-        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
-                                                   std::min<std::size_t>(1, bytes_.size()));
-        bytes_.remove_prefix(block.size());
-        return block;
-    }
-    void close() override { closed = true; }
-    bool closed = false;
-
-private:
-    std::string_view bytes_;
-};
-
 TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
 {
     const std::string text = "\xEF\xBB\xBF" + numbered_file("\r\n") + "Record 51\n";
@@ -399,7 +381,7 @@ TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
     expect_numbered(state, 1, 50);
 
     GameState other = marked_state();
-    OneByteAtATime trickle(text);
+    FixedBlocks trickle(text);
     load_country_data(other, trickle);
     EXPECT_TRUE(trickle.closed);
     EXPECT_EQ(other.countries_datas, state.countries_datas);
@@ -408,35 +390,6 @@ TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
     MemorySource malformed("Pays\n1 2 trois\n");
     EXPECT_THROW(load_country_data(failing, malformed), GameError);
     EXPECT_EQ(failing.countries_datas[1][2], 2.0);
-}
-
-// Hands out the bytes in blocks of a fixed size, so that a block may end anywhere: inside a
-// blank run, inside a token or right after it, just before or after an end-of-data mark.
-class FixedBlocks final : public ByteSource {
-public:
-    FixedBlocks(std::string_view bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-    std::span<const unsigned char> next_block() override
-    {
-        const std::span<const unsigned char> block(reinterpret_cast<const unsigned char*>(bytes_.data()),
-                                                   std::min(size_, bytes_.size()));
-        bytes_.remove_prefix(block.size());
-        return block;
-    }
-    void close() override {}
-
-private:
-    std::string_view bytes_;
-    std::size_t size_;
-};
-
-std::string load_failure(GameState& s, ByteSource& source)
-{
-    try {
-        load_country_data(s, source);
-    } catch (const GameError& e) {
-        return e.what();
-    }
-    return "";
 }
 
 // The figures' bits, so that a comparison also tells 0 from -0.
