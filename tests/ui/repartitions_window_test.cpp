@@ -193,6 +193,25 @@ private:
         form.show_export(shown);
         QCOMPARE(closer.displays_closed, 1);
     }
+    // What the panel holds when the window comes up for `shown`, then once "Visualisation" has
+    // drawn again.
+    struct Redrawn {
+        QStringList at_show;
+        QStringList after_click;
+    };
+    static Redrawn display_and_redraw(TForm2& form, const ExportShown& shown)
+    {
+        Redrawn seen;
+        display(
+            form,
+            [&](TForm2& window) {
+                seen.at_show = window.Memo1->lines();
+                QTest::mouseClick(window.Visualisation, Qt::LeftButton);
+                seen.after_click = window.Memo1->lines();
+            },
+            shown);
+        return seen;
+    }
 };
 
 void RepartitionsWindowTest::controlsStandAtTheirPlaces_data()
@@ -589,8 +608,6 @@ void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText()
     const ExportShown ratio{
         QStringLiteral("France"), {1, 2, 3, 4, 5, 6, 7, 8, 900, 10}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
-    QStringList shown_at_second;
-    QStringList ratio_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -599,14 +616,7 @@ void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText()
             type_into(*shown.Memo1, edits);
         },
         weighted);
-    display(
-        form,
-        [&](TForm2& shown) {
-            shown_at_second = shown.Memo1->lines();
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            ratio_chart = shown.Memo1->lines();
-        },
-        ratio);
+    const auto [shown_at_second, ratio_chart] = display_and_redraw(form, ratio);
 
     QCOMPARE(ratio_chart.size(), 11);
     QCOMPARE(ratio_chart.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
@@ -646,8 +656,6 @@ void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace()
     ExportShown unreadable = readable;
     unreadable.figures[4] = std::numeric_limits<double>::infinity();
     TForm2 form;
-    QStringList shown_at_second;
-    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -655,14 +663,7 @@ void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace()
             type_into(*shown.Memo1, edits);
         },
         firstReadable ? readable : unreadable);
-    display(
-        form,
-        [&](TForm2& shown) {
-            shown_at_second = shown.Memo1->lines();
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            second_chart = shown.Memo1->lines();
-        },
-        firstReadable ? unreadable : readable);
+    const auto [shown_at_second, second_chart] = display_and_redraw(form, firstReadable ? unreadable : readable);
 
     QCOMPARE(second_chart.size(), firstReadable ? 1 : 11);
     QCOMPARE(shown_at_second, filled_in(expected, second_chart));
@@ -678,8 +679,6 @@ void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
                              quorvane::breakdown_variant::weighted_breakdown};
     TForm2 form;
     QStringList first_chart;
-    QStringList shown_at_second;
-    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -692,14 +691,7 @@ void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
             shown.Memo1->insertPlainText(copy);
         },
         first);
-    display(
-        form,
-        [&](TForm2& shown) {
-            shown_at_second = shown.Memo1->lines();
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            second_chart = shown.Memo1->lines();
-        },
-        second);
+    const auto [shown_at_second, second_chart] = display_and_redraw(form, second);
 
     // A pasted copy is text the player wrote: only the chart the window drew is replaced.
     QCOMPARE(shown_at_second, second_chart + QStringList{"entre les deux"} + first_chart);
@@ -713,8 +705,6 @@ void RepartitionsWindowTest::textDroppedNextToAChartStays()
         QStringLiteral("Chili"), {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, quorvane::breakdown_variant::ratio_breakdown};
     TForm2 form;
     QStringList after_drop;
-    QStringList shown_at_second;
-    QStringList second_chart;
     display(
         form,
         [&](TForm2& shown) {
@@ -734,14 +724,7 @@ void RepartitionsWindowTest::textDroppedNextToAChartStays()
             after_drop = shown.Memo1->lines();
         },
         first);
-    display(
-        form,
-        [&](TForm2& shown) {
-            shown_at_second = shown.Memo1->lines();
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            second_chart = shown.Memo1->lines();
-        },
-        second);
+    const auto [shown_at_second, second_chart] = display_and_redraw(form, second);
 
     QVERIFY2(after_drop.last().endsWith(QStringLiteral(" déposé")), qPrintable(after_drop.last()));
     QCOMPARE(
