@@ -37,6 +37,12 @@ struct ByCountry : std::array<T, size> {
     constexpr const T& operator[](int c) const { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
 };
 
+// A byte per drawn country, as wide as a whole number of 16-byte vectors: the entries past
+// the countries are padding, never equal to a country.
+constexpr std::size_t drawn_width = 64;
+using ByDrawn = ByCountry<std::uint8_t, drawn_width>;
+constexpr std::uint8_t padding = 0xFF;
+
 // What the allocation needs to know of one country, worked out once: holdings are integers,
 // so "combined < capacity" is "combined <= largest_with_room", "combined > capacity" is
 // "combined > floor", and the rounding of capacity - other is floor - other plus what the
@@ -296,14 +302,14 @@ void count_in_stretches(std::uint32_t seed, std::int64_t blocks, Counts& total, 
 // What the counting of a run needs of the allocation, copied so that no address of the
 // allocation's own tables or running values leaves it: the cycles then keep those in registers.
 struct RunStart {
-    ByCountry<std::uint8_t> landing;
+    ByDrawn landing;
     std::uint64_t room = 0;
     std::uint64_t live = 0;
 };
 
 // The seeds of the drawn countries whose search stops at c, which has room, when it is not
 // the only one with room.
-SeedRange seeds_landing_at(const ByCountry<std::uint8_t>& landing, int c)
+SeedRange seeds_landing_at(const ByDrawn& landing, int c)
 {
     int lowest = c;
     for (int d = c == 0 ? countries - 1 : c - 1; landing[d] == c; d = d == 0 ? countries - 1 : d - 1)
@@ -393,13 +399,22 @@ void draw_ahead(RandomGenerator from, DrawnAhead& drawn)
     constexpr std::size_t in_a_row = 4;
     constexpr std::size_t group = in_a_row * lanes;
     constexpr RandomGenerator::Jump by_group = RandomGenerator::jump_of(group);
-    constexpr RandomGenerator::Jump by_row = RandomGenerator::jump_of(in_a_row);
-    Lanes seed{};
-    from.draw_country();
-    for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
-        seed[lane] = from.seed();
-        from = RandomGenerator(by_row(from.seed()));
-    }
+    // Lane k starts at the draw 4 k + 1 from `from`: a jump each, made side by side rather than
+    // one after the other.
+    static constexpr std::array<std::array<std::uint32_t, lanes>, 2> starts = [] {
+        std::array<std::array<std::uint32_t, lanes>, 2> jumps{};
+        for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
+            const RandomGenerator::Jump jump = RandomGenerator::jump_of(in_a_row * lane + 1);
+            jumps[0][lane] = jump.scale;
+            jumps[1][lane] = jump.shift;
+        }
+        return jumps;
+    }();
+    Lanes scale{};
+    Lanes shift{};
+    std::memcpy(&scale, starts[0].data(), sizeof scale);
+    std::memcpy(&shift, starts[1].data(), sizeof shift);
+    Lanes seed = scale * from.seed() + shift;
     for (std::size_t at = 0; at < draws_ahead; at += group) {
         Lanes packed{};
         Lanes next = seed;
@@ -439,9 +454,9 @@ struct AllocationTables {
     Row plain_adds;
     // Where the search for each drawn country stops: kept up to date as countries lose room,
     // so that a draw finds its country with one load instead of a walk or a rotation.
-    ByCountry<std::uint8_t> landing;
-    ByCountry<std::uint8_t> slot; // where a drawn country's landing is counted: see `slots`
-    DrawnAhead drawn;             // made by draw_ahead before it is read
+    ByDrawn landing;
+    ByDrawn slot;     // where a drawn country's landing is counted: see `slots`
+    DrawnAhead drawn; // made by draw_ahead before it is read
 };
 
 // One run of the allocation over its tables: its running values and its steps. Everything a
@@ -601,6 +616,8 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
         set_room_and_live(c);
     }
     point_landings_at_room();
+    std::fill(tables_.landing.begin() + countries, tables_.landing.end(), padding);
+    std::fill(tables_.slot.begin() + countries, tables_.slot.end(), padding);
     for (int c = 0; c < countries; ++c) {
         count_plain(c);
         const int spare = first_spare_slot + c;
@@ -629,7 +646,8 @@ inline void Allocation::set_room_and_live(int c)
 inline void Allocation::point_landings_at_room()
 {
     if (room_ == 0) {
-        tables_.landing.fill(0); // never drawn through: the allocation ends at once
+        // Never drawn through: the allocation ends at once.
+        std::fill_n(tables_.landing.begin(), countries, std::uint8_t{0});
         return;
     }
     // Past the last country with room, the search wraps round to the first.
@@ -661,24 +679,39 @@ inline void Allocation::count_plain(int c)
 
 // The drawn countries whose search stopped at c, after c's full step, to where it stops now:
 // c, or the next country with room if c has lost it; their slots to that country if it is
-// live, or else to their own spare slots. Branch-free over all 50, which costs less than the
-// mispredicted ends of a walk over the few.
+// live, or else to their own spare slots. Sixteen drawn countries at a time, without branches.
 inline void Allocation::repoint_after_full_step(int c)
 {
+    using Bytes = std::uint8_t __attribute__((vector_size(16)));
+    static constexpr ByDrawn spare_slots = [] {
+        ByDrawn spare{};
+        for (int d = 0; d < countries; ++d)
+            spare[d] = static_cast<std::uint8_t>(first_spare_slot + d);
+        for (int d = countries; d < static_cast<int>(drawn_width); ++d)
+            spare[d] = padding;
+        return spare;
+    }();
     if (room_ == 0) {
         // Player 2's draw, if it follows, then goes where it changes nothing; the cycle's end tells.
-        for (int d = 0; d < countries; ++d)
-            tables_.slot[d] = static_cast<std::uint8_t>(first_spare_slot + d);
+        tables_.slot = spare_slots;
         return;
     }
     const bool kept_room = ((room_ >> c) & 1) != 0;
     const auto to = static_cast<std::uint8_t>(kept_room ? c : tables_.landing[c + 1 == countries ? 0 : c + 1]);
     const bool live = ((live_ >> to) & 1) != 0;
-    for (int d = 0; d < countries; ++d) {
-        const bool stopped_at_c = tables_.landing[d] == c;
-        const auto slot = static_cast<std::uint8_t>(live ? to : first_spare_slot + d);
-        tables_.landing[d] = stopped_at_c ? to : tables_.landing[d];
-        tables_.slot[d] = stopped_at_c ? slot : tables_.slot[d];
+    for (std::size_t at = 0; at < drawn_width; at += sizeof(Bytes)) {
+        Bytes landing{};
+        Bytes slot{};
+        Bytes spare{};
+        std::memcpy(&landing, &tables_.landing[static_cast<int>(at)], sizeof landing);
+        std::memcpy(&slot, &tables_.slot[static_cast<int>(at)], sizeof slot);
+        std::memcpy(&spare, &spare_slots[static_cast<int>(at)], sizeof spare);
+        const auto stopped_at_c = landing == static_cast<std::uint8_t>(c);
+        const Bytes moved_slot = live ? Bytes{} + to : spare;
+        landing = stopped_at_c ? Bytes{} + to : landing;
+        slot = stopped_at_c ? moved_slot : slot;
+        std::memcpy(&tables_.landing[static_cast<int>(at)], &landing, sizeof landing);
+        std::memcpy(&tables_.slot[static_cast<int>(at)], &slot, sizeof slot);
     }
 }
 
@@ -851,7 +884,7 @@ inline void Allocation::take_counted(const LandingCounts& counts)
 
 // Cycles from the given one until an end, or until one begins where a step could pass
 // 2^31 - 1 (empty). A cycle's end is looked at closely only once the total reaches until_,
-// which a landing that needs it lowers to its least.
+// which a landing that needs it lowers to its least: every cycle is then taken by itself.
 inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
 {
     look_for_run_ = target_is_far();
