@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "initial_allocation.h"
 
+#include "byte_lookup.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <exception>
 #include <thread>
 #include <vector>
@@ -37,9 +39,9 @@ struct ByCountry : std::array<T, size> {
     constexpr const T& operator[](int c) const { return std::array<T, size>::operator[](static_cast<std::size_t>(c)); }
 };
 
-// A byte per drawn country, as wide as a whole number of 16-byte vectors: the entries past
-// the countries are padding, never equal to a country.
-constexpr std::size_t drawn_width = 64;
+// A byte per drawn country, as wide as a lookup of 64 draws and a whole number of 16-byte
+// vectors: the entries past the countries are padding, never equal to a country.
+constexpr std::size_t drawn_width = std::tuple_size_v<LookupTable>;
 using ByDrawn = ByCountry<std::uint8_t, drawn_width>;
 constexpr std::uint8_t padding = 0xFF;
 
@@ -388,6 +390,9 @@ LandingCounts count_run(const RunStart& start, std::int64_t cycles, RandomGenera
 // Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
 constexpr std::size_t draws_ahead = 256;
 using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
+// Draws whose landings are looked up at once: a group of a batch.
+constexpr std::size_t group_draws = drawn_width;
+static_assert(draws_ahead % group_draws == 0 && group_draws % 2 == 0);
 
 // The indices (country less one) of the next draws_ahead draws from `from`, made in lanes: the
 // cycles then only look them up, instead of waiting on the generator's chain of multiplications.
@@ -445,8 +450,9 @@ struct AllocationTables {
     // Every table is filled by the allocation's constructor before it is read, so none is
     // cleared first: clearing them all cost a short game a tenth of its time.
     ByCountry<Country> country;
-    Row h1;
-    Row h2;
+    // The players' holdings, player 1's first: a landing found by the position of its draw
+    // finds its row the same way, without a branch.
+    std::array<Row, 2> held;
     // Landings each country can still take as a plain step of invest before the full rules
     // must look at it again, and what such a landing adds: counted down rather than tested
     // against the capacity, so that a landing costs no compare that waits on the holdings.
@@ -495,8 +501,8 @@ public:
     void store(GameState& state, RandomGenerator& generator) const
     {
         for (int c = 0; c < countries; ++c) {
-            state.country_estimated[1][c + 1] = tables_.h1[c];
-            state.country_estimated[2][c + 1] = tables_.h2[c];
+            state.country_estimated[1][c + 1] = tables_.held[0][c];
+            state.country_estimated[2][c + 1] = tables_.held[1][c];
         }
         generator = draws_;
         state.country_mouse = mouse_ + 1;
@@ -510,6 +516,9 @@ private:
     static constexpr std::int64_t far_cycles = 4096;
     // Shorter runs are cheaper taken one cycle at a time.
     static constexpr std::int64_t shortest_run_taken = 512;
+    // Landings are looked up a group at a time, and those that change nothing skipped, once
+    // fewer than one in this many go to a live country: below, stepping each costs more.
+    static constexpr int idle_share = 3;
 
     // What the total can still grow by in the fast cycles, each cycle's end below fast_until.
     std::int64_t live_steps_below_end() const
@@ -534,13 +543,25 @@ private:
     // draws_ahead is even, so a cycle's draws never straddle two batches.
     int next_drawn()
     {
+        draw_when_all_taken();
+        return tables_.drawn[ahead_next_++];
+    }
+    void draw_when_all_taken()
+    {
         if (ahead_next_ == ahead_made_) [[unlikely]] {
             draws_.skip(ahead_made_);
             draw_ahead(draws_, tables_.drawn);
             ahead_next_ = 0;
             ahead_made_ = draws_ahead;
         }
-        return tables_.drawn[ahead_next_++];
+    }
+    // Of the draws made ahead, those from `from` on in its group whose landings go to a live
+    // country, bit b standing for the group's draw b.
+    std::uint64_t live_landings_from(std::size_t from) const
+    {
+        const std::size_t group = from & ~(group_draws - 1);
+        return entries_below(&tables_.drawn[group], tables_.slot, first_spare_slot) &
+               (~std::uint64_t{0} << (from - group));
     }
     // Moves the generator on by the draws taken from the batch, which is then empty.
     void settle_draws()
@@ -567,12 +588,13 @@ private:
     };
     AfterCycle look_at_cycle_end(std::int64_t& cycle);
     void look_for_run(std::int64_t& cycle);
+    bool take_group_of_draws(std::int64_t& cycle);
     std::optional<AllocationEnd> fast_cycles(std::int64_t& next_cycle);
 
     enum class Step { taken, refused, no_room };
     bool has_room(int c) const
     {
-        return std::int64_t{tables_.h1[c]} + tables_.h2[c] <= tables_.country[c].largest_with_room;
+        return std::int64_t{tables_.held[0][c]} + tables_.held[1][c] <= tables_.country[c].largest_with_room;
     }
     Step careful_step(Row& mine, const Row& other);
     bool something_can_change() const;
@@ -591,12 +613,15 @@ private:
     AllocationTables& tables_;
     std::uint64_t room_ = 0;     // countries with room, bit c for country c + 1
     std::uint64_t live_ = 0;     // countries with room where some player's step would change a holding
+    int room_count_ = 0;         // of room_'s bits, counted here since not every processor counts bits at once
+    int live_count_ = 0;         // of live_'s
     std::uint32_t total_ = 0;    // the sum of all holdings, modulo 2^32
     RandomGenerator draws_;      // as it was before the first draw of the batch made ahead
     std::size_t ahead_next_ = 0; // the next of the batch to take
     std::size_t ahead_made_ = 0; // the batch's size: 0 or draws_ahead
     int mouse_;                  // in the fast cycles, the slot of the last landing
     bool look_for_run_ = false;  // set by a landing that shortened some span while the target is far
+    bool skip_idle_ = false;     // few landings go to live countries: the others are skipped
 };
 
 // The steps are declared inline so that the compiler folds them all into the one loop of the
@@ -610,9 +635,9 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
 {
     for (int c = 0; c < countries; ++c) {
         tables_.country[c] = Country(state.country_capacity[c + 1]);
-        tables_.h1[c] = state.country_estimated[1][c + 1];
-        tables_.h2[c] = state.country_estimated[2][c + 1];
-        total_ += static_cast<std::uint32_t>(tables_.h1[c]) + static_cast<std::uint32_t>(tables_.h2[c]);
+        tables_.held[0][c] = state.country_estimated[1][c + 1];
+        tables_.held[1][c] = state.country_estimated[2][c + 1];
+        total_ += static_cast<std::uint32_t>(tables_.held[0][c]) + static_cast<std::uint32_t>(tables_.held[1][c]);
         set_room_and_live(c);
     }
     point_landings_at_room();
@@ -621,7 +646,7 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
     for (int c = 0; c < countries; ++c) {
         count_plain(c);
         const int spare = first_spare_slot + c;
-        tables_.h1[spare] = tables_.h2[spare] = tables_.plain_adds[spare] = 0;
+        tables_.held[0][spare] = tables_.held[1][spare] = tables_.plain_adds[spare] = 0;
         tables_.plain_left[spare] = int32_max;
         tables_.slot[c] =
             static_cast<std::uint8_t>(((live_ >> tables_.landing[c]) & 1) != 0 ? tables_.landing[c] : spare);
@@ -631,14 +656,17 @@ inline Allocation::Allocation(AllocationTables& tables, const GameState& state, 
 // Sets c's bits in room and live from its holdings as they stand.
 inline void Allocation::set_room_and_live(int c)
 {
-    const std::int32_t a = tables_.h1[c];
-    const std::int32_t b = tables_.h2[c];
+    const std::int32_t a = tables_.held[0][c];
+    const std::int32_t b = tables_.held[1][c];
     const Country& at = tables_.country[c];
     const std::uint64_t has_room = wrapped(std::int64_t{a} + b) <= at.largest_with_room ? 1 : 0;
     const std::uint64_t changes = (stepped(a, b, at) != a ? 1 : 0) | (stepped(b, a, at) != b ? 1 : 0);
+    const std::uint64_t is_live = has_room & changes;
+    room_count_ += static_cast<int>(has_room) - static_cast<int>((room_ >> c) & 1);
+    live_count_ += static_cast<int>(is_live) - static_cast<int>((live_ >> c) & 1);
     const std::uint64_t bit = std::uint64_t{1} << c;
     room_ = (room_ & ~bit) | (bit & (0 - has_room));
-    live_ = (live_ & ~bit) | (bit & (0 - (has_room & changes)));
+    live_ = (live_ & ~bit) | (bit & (0 - is_live));
 }
 
 // The landing table from scratch: each drawn country to the first country with room from it
@@ -672,7 +700,7 @@ inline void Allocation::count_plain(int c)
         return;
     }
     tables_.plain_adds[c] = invest_;
-    const std::int64_t combined = wrapped(std::int64_t{tables_.h1[c]} + tables_.h2[c]);
+    const std::int64_t combined = wrapped(std::int64_t{tables_.held[0][c]} + tables_.held[1][c]);
     const std::int64_t left = std::min(tables_.country[c].floor - 1, int32_max) - combined;
     tables_.plain_left[c] = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, -1, int32_max));
 }
@@ -718,7 +746,7 @@ inline void Allocation::repoint_after_full_step(int c)
 // A landing the plain spans did not cover, under the full rules; then the tables again. The
 // cycle's end is looked at only when something it tests may have changed: room, or life, all
 // gone, or a run to look for.
-inline void Allocation::full_step(Row& mine, const Row& other, int c)
+[[gnu::always_inline]] inline void Allocation::full_step(Row& mine, const Row& other, int c)
 {
     const std::int32_t before = mine[c];
     const std::int32_t after = stepped(before, other[c], tables_.country[c]);
@@ -728,7 +756,12 @@ inline void Allocation::full_step(Row& mine, const Row& other, int c)
     repoint_after_full_step(c);
     count_plain(c);
     look_for_run_ = look_for_run_ || target_is_far();
-    until_ = room_ == 0 || live_ == 0 || look_for_run_ ? every_end : until_;
+    // Each country with room takes the draws of the countries before it that have none, about
+    // as many as the others: so about this share of the landings go where they change anything.
+    const bool skip_idle = idle_share * live_count_ < room_count_;
+    const bool switch_to_skipping = skip_idle && !skip_idle_;
+    skip_idle_ = skip_idle;
+    until_ = room_ == 0 || live_ == 0 || look_for_run_ || switch_to_skipping ? every_end : until_;
 }
 
 // One player's step: a drawn country, go to where its search stops, grow the holding there.
@@ -810,8 +843,8 @@ inline void Allocation::take_counted(const LandingCounts& counts)
     for (int c = 0; c < countries; ++c) {
         const std::int64_t first = counts.first[c] * tables_.plain_adds[c];
         const std::int64_t second = counts.second[c] * tables_.plain_adds[c];
-        tables_.h1[c] = wrapped(tables_.h1[c] + first);
-        tables_.h2[c] = wrapped(tables_.h2[c] + second);
+        tables_.held[0][c] = wrapped(tables_.held[0][c] + first);
+        tables_.held[1][c] = wrapped(tables_.held[1][c] + second);
         tables_.plain_left[c] = wrapped(tables_.plain_left[c] - first - second);
         total_ += static_cast<std::uint32_t>(first + second);
     }
@@ -882,27 +915,94 @@ inline void Allocation::take_counted(const LandingCounts& counts)
     }
 }
 
+// Takes the cycles of the rest of the batch's group of 64 draws, or fewer up to the cycle bound,
+// moving `cycle`, the last cycle taken, on past them. Only landings in live countries are
+// stepped: the others add nothing, and are only looked up where the selected country is
+// needed. Stops early, true, at the end of a cycle after which the total has reached until_.
+[[gnu::always_inline]] inline bool Allocation::take_group_of_draws(std::int64_t& cycle)
+{
+    draw_when_all_taken();
+    const std::size_t start = ahead_next_; // a cycle's first draw: batches start at one, and cycles take two
+    const std::size_t group = start & ~(group_draws - 1);
+    std::size_t end = group + group_draws;
+    if (const std::int64_t left = cycle_bound_ - cycle; left < static_cast<std::int64_t>(end - start) / 2)
+        end = start + 2 * static_cast<std::size_t>(left);
+    const std::uint64_t before_end =
+        end - group == group_draws ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - group)) - 1;
+    std::uint64_t live = live_landings_from(start) & before_end;
+    std::size_t last_stepped = draws_ahead;
+    while (live != 0) {
+        const int bit = std::countr_zero(live);
+        live &= live - 1;
+        const std::size_t at = group + static_cast<std::size_t>(bit);
+        const bool second = (at & 1) != 0;
+        Row& mine = tables_.held[at & 1];
+        const int c = tables_.slot[tables_.drawn[at]];
+        mouse_ = c;
+        last_stepped = at;
+        if ((tables_.plain_left[c] -= invest_) < 0) [[unlikely]] {
+            full_step(mine, tables_.held[(at & 1) ^ 1], c);
+            // Landings may have moved to or from live countries.
+            live = at + 1 < end ? live_landings_from(at + 1) & before_end : 0;
+        } else {
+            mine[c] =
+                static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(invest_));
+            total_ += static_cast<std::uint32_t>(invest_);
+        }
+        if (static_cast<std::int32_t>(total_) >= until_) [[unlikely]] {
+            // The cycle ends with its second landing: stepped next if it is live.
+            if (!second && ((live >> (bit + 1)) & 1) != 0)
+                continue;
+            const std::size_t cycle_end = at | 1;
+            if (cycle_end != last_stepped)
+                mouse_ = tables_.slot[tables_.drawn[cycle_end]];
+            ahead_next_ = cycle_end + 1;
+            cycle += static_cast<std::int64_t>(ahead_next_ - start) / 2;
+            return true;
+        }
+    }
+    if (end - 1 != last_stepped)
+        mouse_ = tables_.slot[tables_.drawn[end - 1]];
+    ahead_next_ = end;
+    cycle += static_cast<std::int64_t>(end - start) / 2;
+    return false;
+}
+
 // Cycles from the given one until an end, or until one begins where a step could pass
 // 2^31 - 1 (empty). A cycle's end is looked at closely only once the total reaches until_,
 // which a landing that needs it lowers to its least: every cycle is then taken by itself.
+// Where few landings change anything, a group of draws is taken at once but for those.
 inline std::optional<AllocationEnd> Allocation::fast_cycles(std::int64_t& next_cycle)
 {
     look_for_run_ = target_is_far();
     until_ = fast_until_;
+    skip_idle_ = idle_share * live_count_ < room_count_;
     std::int64_t cycle = next_cycle - 1;
     look_for_run(cycle);
-    for (++cycle;; ++cycle) {
-        step(tables_.h1, tables_.h2, next_drawn());
-        step(tables_.h2, tables_.h1, next_drawn());
-        if (static_cast<std::int32_t>(total_) >= until_) [[unlikely]] {
-            const AfterCycle after = look_at_cycle_end(cycle);
-            if (after.careful)
-                next_cycle = cycle + 1;
-            if (after.end || after.careful)
-                return after.end;
-        } else if (cycle == cycle_bound_) [[unlikely]] {
-            return AllocationEnd::cycle_bound_reached;
+    for (;;) {
+        // Skipped landings add nothing, so a cycle's end needs no look only while the total is
+        // below until_ (never, at every_end).
+        if (skip_idle_ && static_cast<std::int32_t>(total_) < until_) {
+            if (!take_group_of_draws(cycle)) {
+                if (cycle == cycle_bound_)
+                    return AllocationEnd::cycle_bound_reached;
+                continue;
+            }
+        } else {
+            for (++cycle;; ++cycle) {
+                step(tables_.held[0], tables_.held[1], next_drawn());
+                step(tables_.held[1], tables_.held[0], next_drawn());
+                if (static_cast<std::int32_t>(total_) >= until_) [[unlikely]]
+                    break;
+                if (cycle == cycle_bound_) [[unlikely]]
+                    return AllocationEnd::cycle_bound_reached;
+            }
         }
+        const AfterCycle after = look_at_cycle_end(cycle);
+        if (after.careful)
+            next_cycle = cycle + 1;
+        if (after.end || after.careful)
+            return after.end;
     }
 }
 
@@ -934,8 +1034,8 @@ inline Allocation::Step Allocation::careful_step(Row& mine, const Row& other)
 inline bool Allocation::something_can_change() const
 {
     for (int c = 0; c < countries; ++c) {
-        if (has_room(c) && (stepped(tables_.h1[c], tables_.h2[c], tables_.country[c]) != tables_.h1[c] ||
-                            stepped(tables_.h2[c], tables_.h1[c], tables_.country[c]) != tables_.h2[c]))
+        if (has_room(c) && (stepped(tables_.held[0][c], tables_.held[1][c], tables_.country[c]) != tables_.held[0][c] ||
+                            stepped(tables_.held[1][c], tables_.held[0][c], tables_.country[c]) != tables_.held[1][c]))
             return true;
     }
     return false;
@@ -948,7 +1048,8 @@ inline std::optional<AllocationEnd> Allocation::careful_cycles(std::int64_t cycl
 {
     for (;; ++cycle) {
         for (const bool first : {true, false}) {
-            const Step step_taken = first ? careful_step(tables_.h1, tables_.h2) : careful_step(tables_.h2, tables_.h1);
+            const Step step_taken =
+                first ? careful_step(tables_.held[0], tables_.held[1]) : careful_step(tables_.held[1], tables_.held[0]);
             if (step_taken == Step::refused)
                 return std::nullopt;
             if (step_taken == Step::no_room)
