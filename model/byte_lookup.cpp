@@ -59,23 +59,12 @@ std::uint64_t entries_below_bytewise(const std::uint8_t* index, const LookupTabl
 
 } // namespace
 
-LookupWidth widest_lookup()
+std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound, VectorWidth width)
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0)
-        return LookupWidth::avx512;
-    if (__builtin_cpu_supports("avx2") != 0)
-        return LookupWidth::avx2;
-#endif
-    return LookupWidth::bytes;
-}
-
-std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound, LookupWidth width)
-{
-#if defined(__x86_64__)
-    if (width == LookupWidth::avx512)
+    if (width == VectorWidth::avx512)
         return entries_below_64(index, table, bound);
-    if (width == LookupWidth::avx2)
+    if (width == VectorWidth::avx2)
         return entries_below_2x32(index, table, bound);
 #endif
     (void)width;
@@ -84,7 +73,7 @@ std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table,
 
 std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound)
 {
-    static const LookupWidth width = widest_lookup();
+    static const VectorWidth width = widest_vectors();
     return entries_below(index, table, bound, width);
 }
 

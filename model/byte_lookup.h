@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "vector_width.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,10 +16,7 @@ using LookupTable = std::array<std::uint8_t, 64>;
 // the table where it can, byte by byte where it has no vectors to do them with.
 std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound);
 
-// The ways of working it out, so that tests can compare them: each may only be asked for
-// where widest_lookup() is at least as wide.
-enum class LookupWidth { bytes = 1, avx2 = 32, avx512 = 64 };
-LookupWidth widest_lookup();
-std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound, LookupWidth width);
+// The same with vectors of the given width, so that tests can compare the widths.
+std::uint64_t entries_below(const std::uint8_t* index, const LookupTable& table, std::uint8_t bound, VectorWidth width);
 
 } // namespace quorvane

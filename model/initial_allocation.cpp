@@ -2,6 +2,7 @@
 #include "initial_allocation.h"
 
 #include "byte_lookup.h"
+#include "draws_ahead.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"
@@ -98,31 +99,6 @@ struct LandingCounts {
     int last = 0;
 };
 
-constexpr int lanes = 16; // draws made side by side
-// A vector of lanes: the compiler makes each operation on it with the processor's widest
-// instructions, or one lane after the other where it has none.
-using Lanes = std::uint32_t __attribute__((vector_size(lanes * sizeof(std::uint32_t))));
-
-// RandomGenerator::country_of less one, in 32-bit arithmetic so that it runs on lanes: the
-// upper half of seed × 50 from the halves of the seed, exact because the lower half's part
-// adds less than one to a whole number before the last shift. (Lanes go by reference: a
-// vector passed by value would be passed differently by code built for other processors.)
-template <typename Seed>
-constexpr void set_drawn_index(const Seed& seed, Seed& index)
-{
-    const Seed upper = (seed >> 16) * countries;
-    const Seed lower = ((seed & 0xFFFFu) * countries) >> 16;
-    index = (upper + lower) >> 16;
-}
-
-constexpr std::uint32_t drawn_index(std::uint32_t seed)
-{
-    std::uint32_t index = 0;
-    set_drawn_index(seed, index);
-    return index;
-}
-static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 && drawn_index(0x051EB852u) == 1);
-
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 // Where the processor has them, eight lanes' multiplications in one instruction; without
 // them the multiplications become chains of shifts.
@@ -131,9 +107,9 @@ static_assert(drawn_index(0xFFFFFFFFu) == 49 && drawn_index(0x051EB851u) == 0 &&
 #define QUORVANE_WIDE_LANES
 #endif
 
-// Half the lanes, as wide as the widest vectors of a processor with AVX2: compilers make wider
+// Lanes as wide as the widest vectors of a processor with AVX2: compilers make wider
 // comparisons one lane at a time, and keep wider vectors in memory between loop turns.
-constexpr std::size_t half_lanes = lanes / 2;
+constexpr std::size_t half_lanes = 8;
 using HalfLanes = std::uint32_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
 using SignedHalfLanes = std::int32_t __attribute__((vector_size(half_lanes * sizeof(std::int32_t))));
 using HalfLanePairs = std::uint64_t __attribute__((vector_size(half_lanes * sizeof(std::uint32_t))));
@@ -387,53 +363,9 @@ LandingCounts count_run(const RunStart& start, std::int64_t cycles, RandomGenera
     return counts;
 }
 
-// Draws made ahead of the cycles that take them, a multiple of the lanes and of a cycle's two.
-constexpr std::size_t draws_ahead = 256;
-using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
-// Draws whose landings are looked up at once: a group of a batch.
+// Draws whose landings are looked up at once: a group of a batch made ahead.
 constexpr std::size_t group_draws = drawn_width;
 static_assert(draws_ahead % group_draws == 0 && group_draws % 2 == 0);
-
-// The indices (country less one) of the next draws_ahead draws from `from`, made in lanes: the
-// cycles then only look them up, instead of waiting on the generator's chain of multiplications.
-// Each lane makes four draws in a row, and their indices, which fit a byte each, are packed
-// into its 32 bits in the order they are read: the batch is then stored in draw order as it is.
-QUORVANE_WIDE_LANES
-void draw_ahead(RandomGenerator from, DrawnAhead& drawn)
-{
-    constexpr std::size_t in_a_row = 4;
-    constexpr std::size_t group = in_a_row * lanes;
-    constexpr RandomGenerator::Jump by_group = RandomGenerator::jump_of(group);
-    // Lane k starts at the draw 4 k + 1 from `from`: a jump each, made side by side rather than
-    // one after the other.
-    static constexpr std::array<std::array<std::uint32_t, lanes>, 2> starts = [] {
-        std::array<std::array<std::uint32_t, lanes>, 2> jumps{};
-        for (std::size_t lane = 0; lane < std::size_t{lanes}; ++lane) {
-            const RandomGenerator::Jump jump = RandomGenerator::jump_of(in_a_row * lane + 1);
-            jumps[0][lane] = jump.scale;
-            jumps[1][lane] = jump.shift;
-        }
-        return jumps;
-    }();
-    Lanes scale{};
-    Lanes shift{};
-    std::memcpy(&scale, starts[0].data(), sizeof scale);
-    std::memcpy(&shift, starts[1].data(), sizeof shift);
-    Lanes seed = scale * from.seed() + shift;
-    for (std::size_t at = 0; at < draws_ahead; at += group) {
-        Lanes packed{};
-        Lanes next = seed;
-        for (std::size_t k = 0; k < in_a_row; ++k) {
-            Lanes index{};
-            set_drawn_index(next, index);
-            const std::size_t byte = std::endian::native == std::endian::little ? k : in_a_row - 1 - k;
-            packed |= index << static_cast<std::uint32_t>(8 * byte);
-            next = next * RandomGenerator::multiplier + RandomGenerator::increment;
-        }
-        std::memcpy(&drawn[at], &packed, sizeof packed);
-        seed = seed * by_group.scale + by_group.shift;
-    }
-}
 
 // The fast cycles' tables have a slot per country, then one per drawn country: a landing
 // whose country is not live goes to its drawn country's slot, where it adds nothing, so that
@@ -549,7 +481,10 @@ private:
     void draw_when_all_taken()
     {
         if (ahead_next_ == ahead_made_) [[unlikely]] {
-            draws_.skip(ahead_made_);
+            // Past the batch taken, if any, by a jump worked out once.
+            static constexpr RandomGenerator::Jump by_batch = RandomGenerator::jump_of(draws_ahead);
+            if (ahead_made_ != 0)
+                draws_ = RandomGenerator(by_batch(draws_.seed()));
             draw_ahead(draws_, tables_.drawn);
             ahead_next_ = 0;
             ahead_made_ = draws_ahead;

@@ -23,13 +23,13 @@ std::uint64_t expected_below(const std::array<std::uint8_t, 64>& index, const Lo
 }
 
 // The widths this processor can run.
-std::vector<LookupWidth> widths_here()
+std::vector<VectorWidth> widths_here()
 {
-    std::vector<LookupWidth> widths{LookupWidth::bytes};
-    if (widest_lookup() >= LookupWidth::avx2)
-        widths.push_back(LookupWidth::avx2);
-    if (widest_lookup() >= LookupWidth::avx512)
-        widths.push_back(LookupWidth::avx512);
+    std::vector<VectorWidth> widths{VectorWidth::none};
+    if (widest_vectors() >= VectorWidth::avx2)
+        widths.push_back(VectorWidth::avx2);
+    if (widest_vectors() >= VectorWidth::avx512)
+        widths.push_back(VectorWidth::avx512);
     return widths;
 }
 
@@ -51,7 +51,7 @@ TEST(EntriesBelow, everyWidthAgreesWithLookupsOneByOne)
             at = static_cast<std::uint8_t>(round % 2 == 0 ? byte(random) % 64 : byte(random));
         const auto bound = static_cast<std::uint8_t>(round < edge_bounds.size() ? edge_bounds[round] : byte(random));
         const std::uint64_t expected = expected_below(index, table, bound);
-        for (const LookupWidth width : widths_here()) {
+        for (const VectorWidth width : widths_here()) {
             EXPECT_EQ(entries_below(index.data(), table, bound, width), expected)
                 << "width " << static_cast<int>(width) << " round " << round;
         }
