@@ -133,7 +133,6 @@ void draw_ahead_in_lanes(std::uint32_t seed, DrawnAhead& drawn)
 // takes for an uninitialised value (GCC bug 105593).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 [[gnu::target("avx512f"), gnu::always_inline]] inline __m512i drawn_index_16(__m512i seed)
 {
