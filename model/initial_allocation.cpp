@@ -877,8 +877,10 @@ inline void Allocation::take_counted(const LandingCounts& counts)
         last_stepped = at;
         if ((tables_.plain_left[c] -= invest_) < 0) [[unlikely]] {
             full_step(mine, tables_.held[(at & 1) ^ 1], c);
-            // Landings may have moved to or from live countries.
-            live = at + 1 < end ? live_landings_from(at + 1) & before_end : 0;
+            // A country still live keeps its landings; one that is not has moved them, to or
+            // from live countries.
+            if (((live_ >> c) & 1) == 0)
+                live = at + 1 < end ? live_landings_from(at + 1) & before_end : 0;
         } else {
             mine[c] =
                 static_cast<std::int32_t>(static_cast<std::uint32_t>(mine[c]) + static_cast<std::uint32_t>(invest_));
