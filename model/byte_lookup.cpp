@@ -36,9 +36,9 @@ std::uint64_t entries_below_bytewise(const std::uint8_t* index, const LookupTabl
         _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index)), _mm256_set1_epi8(63));
     const __m256i quarter = _mm256_and_si256(_mm256_srli_epi16(at, 4), _mm256_set1_epi8(3));
     __m256i entries = _mm256_setzero_si256();
-    for (int q = 0; q < 4; ++q) {
-        const __m256i part = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[static_cast<std::size_t>(16 * q)])));
+    for (std::size_t q = 0; q < 4; ++q) {
+        const __m256i part =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&table[16 * q])));
         const __m256i here = _mm256_cmpeq_epi8(quarter, _mm256_set1_epi8(static_cast<char>(q)));
         entries = _mm256_or_si256(entries, _mm256_and_si256(here, _mm256_shuffle_epi8(part, at)));
     }

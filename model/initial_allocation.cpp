@@ -449,7 +449,8 @@ private:
     // Shorter runs are cheaper taken one cycle at a time.
     static constexpr std::int64_t shortest_run_taken = 512;
     // Landings are looked up a group at a time, and those that change nothing skipped, once
-    // fewer than one in this many go to a live country: below, stepping each costs more.
+    // fewer than one landing in this many goes to a live country; while more do, stepping each
+    // landing costs less than looking the group up.
     static constexpr int idle_share = 3;
 
     // What the total can still grow by in the fast cycles, each cycle's end below fast_until.
@@ -680,7 +681,7 @@ inline void Allocation::repoint_after_full_step(int c)
 
 // A landing the plain spans did not cover, under the full rules; then the tables again. The
 // cycle's end is looked at only when something it tests may have changed: room, or life, all
-// gone, or a run to look for.
+// gone, a run to look for, or the cycles to be taken in groups from now on.
 [[gnu::always_inline]] inline void Allocation::full_step(Row& mine, const Row& other, int c)
 {
     const std::int32_t before = mine[c];
