@@ -42,29 +42,49 @@ void compute_capacities_in_order(GameState& s)
     }
 }
 
-// The same operations on the same values as compute_capacity, so the same results, but sector
-// by sector for all countries at once: each country's running value is a chain of dependent
-// operations of its own, and fifty chains side by side keep the processor busy where one alone
-// would wait on every result. Nothing is checked or stored on the way; true with the state
-// updated when every stored value is finite, false with the state untouched otherwise.
+// The same results as compute_capacity, but sector by sector for all countries at once: each
+// country's running value is a chain of dependent operations of its own, and fifty chains side
+// by side keep the processor busy where one alone would wait on every result. Nothing is
+// checked or stored on the way; true with the state updated when every stored value is finite,
+// false with the state untouched otherwise.
+//
+// A term whose weight is zero is left out: with finite figures it is a zero, and adding a zero
+// of either sign leaves a value as it is unless that value is -0, which no running value or
+// first sum here ever is (they start from +0, and a sum is -0 only when both its terms are). A
+// figure that is not finite makes some stored value not finite, so such data go to the rules.
 bool compute_capacities_side_by_side(GameState& s)
 {
+    bool figures_finite = true;
+    for (int i = 1; i <= countries; ++i) {
+        for (const double figure : s.countries_datas[i])
+            figures_finite &= std::isfinite(figure);
+    }
+    if (!figures_finite)
+        return false;
     OneBased<double, countries> capacity{};
     for (int j = 1; j <= sectors; ++j) {
+        const double weight_1 = s.sector_weights[j].col1_share;
+        const double weight_2 = s.sector_weights[j].col2_share;
         for (int i = 1; i <= countries; ++i) {
             const auto& d = s.countries_datas[i];
             const Extended sector_figure = d[j + 2];
-            Extended first = static_cast<Extended>(s.sector_weights[j].col1_share) * d[1];
-            first = first * sector_figure;
-            first = first * 0.001_ext;
-            first = first + capacity[i];
-            // Divided again in every sector: on x87 a division costs less than loading a
-            // quotient kept in memory at extended precision.
-            Extended second = static_cast<Extended>(d[2]) / 50.0_ext;
-            second = second * s.sector_weights[j].col2_share;
-            second = second * sector_figure;
-            second = second * 0.001_ext;
-            capacity[i] = static_cast<double>(first + second);
+            Extended first = capacity[i];
+            if (weight_1 != 0) {
+                first = static_cast<Extended>(weight_1) * d[1];
+                first = first * sector_figure;
+                first = first * 0.001_ext;
+                first = first + capacity[i];
+            }
+            if (weight_2 != 0) {
+                // Divided again in every sector: on x87 a division costs less than loading a
+                // quotient kept in memory at extended precision.
+                Extended second = static_cast<Extended>(d[2]) / 50.0_ext;
+                second = second * weight_2;
+                second = second * sector_figure;
+                second = second * 0.001_ext;
+                first = first + second;
+            }
+            capacity[i] = static_cast<double>(first);
         }
     }
     // A NaN or an infinity stays one in every later sector and in the total, so these finals
