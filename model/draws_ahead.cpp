@@ -168,7 +168,7 @@ void draw_ahead_in_lanes(std::uint32_t seed, DrawnAhead& drawn)
 
 } // namespace
 
-void draw_ahead(const RandomGenerator& from, DrawnAhead& drawn, VectorWidth width)
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn, VectorWidth width)
 {
 #if defined(__x86_64__)
     if (width == VectorWidth::avx512)
@@ -180,7 +180,7 @@ void draw_ahead(const RandomGenerator& from, DrawnAhead& drawn, VectorWidth widt
     draw_ahead_in_lanes(from.seed(), drawn);
 }
 
-void draw_ahead(const RandomGenerator& from, DrawnAhead& drawn)
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn)
 {
     static const VectorWidth width = widest_vectors();
     draw_ahead(from, drawn, width);

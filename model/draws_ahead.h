@@ -16,10 +16,11 @@ namespace quorvane {
 inline constexpr std::size_t draws_ahead = 256;
 using DrawnAhead = std::array<std::uint8_t, draws_ahead>;
 
-// The indices of the next draws_ahead draws of `from`, which does not move, made in lanes side
-// by side instead of one after the other as the generator's chain of multiplications would:
-// with the widest vectors the processor has, or with the given width (tests compare them).
-void draw_ahead(const RandomGenerator& from, DrawnAhead& drawn);
-void draw_ahead(const RandomGenerator& from, DrawnAhead& drawn, VectorWidth width);
+// The indices of the next draws_ahead draws of `from`, made in lanes side by side instead of one
+// after the other as the generator's chain of multiplications would: with the widest vectors
+// the processor has, or with the given width (tests compare them). The generator goes by value
+// so that no caller's address leaves it: a caller's running values then stay in registers.
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn);
+void draw_ahead(RandomGenerator from, DrawnAhead& drawn, VectorWidth width);
 
 } // namespace quorvane
