@@ -159,15 +159,28 @@ const Case& worst_one_live_among_idle()
 }
 
 // As bad with more countries taking steps: the cycles are fewer by as much as the counting of
-// each one costs more. Eight is the first number counted by pairs of drawn indices.
+// each one costs more. Below some number of them each live country costs a pass over the draws;
+// above, they are counted by pairs of drawn indices. That number is 7 where draws are compared
+// eight lanes at a time, and 8 where they are compared sixteen at a time (AVX-512). So eight and
+// nine live countries are the worst of both ways.
+Case worst_live_among_idle(int live)
+{
+    std::vector<double> capacities(countries, 0.4);
+    const std::size_t spacing = live <= 8 ? 6 : 5;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(live); ++k)
+        capacities[3 + spacing * k] = std::floor((2147483547.0 - (countries - live) * 0.4) / live);
+    return case_of(capacities, 2);
+}
+
 const Case& worst_eight_live_among_idle()
 {
-    static const Case worst = [] {
-        std::vector<double> capacities(countries, 0.4);
-        for (std::size_t c = 3; c < countries; c += 6)
-            capacities[c] = std::floor((2147483547.0 - 42 * 0.4) / 8);
-        return case_of(capacities, 2);
-    }();
+    static const Case worst = worst_live_among_idle(8);
+    return worst;
+}
+
+const Case& worst_nine_live_among_idle()
+{
+    static const Case worst = worst_live_among_idle(9);
     return worst;
 }
 
@@ -238,6 +251,11 @@ void BM_AllocationWorstEightLiveAmongIdle(benchmark::State& bench)
     run_allocation(bench, worst_eight_live_among_idle());
 }
 
+void BM_AllocationWorstNineLiveAmongIdle(benchmark::State& bench)
+{
+    run_allocation(bench, worst_nine_live_among_idle());
+}
+
 // The console output, then each allocation case's time per cycle over the draws-only loop's,
 // and the worst cases' time and cycles a game.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -300,6 +318,7 @@ BENCHMARK(BM_AllocationLimitTwoCountriesWithRoom)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllocationWorstOneLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllocationWorstEightLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstNineLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

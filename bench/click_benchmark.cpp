@@ -68,13 +68,16 @@ std::string limit_countries(bool shared)
 
 // The worst data found inside the limits: `live` countries share the target and take every
 // step, while the others keep room at a capacity of about 0.4 without ever changing, so that
-// most draws land where nothing happens (537 million cycles for one, 67 million for eight).
+// most draws land where nothing happens (537 million cycles for one, 67 million for eight, 60
+// million for nine). Eight and nine are the first numbers counted by pairs of drawn indices,
+// with draws compared eight lanes at a time and sixteen (AVX-512).
 std::string worst_countries(int live)
 {
     std::vector<std::array<double, 12>> records(50, record_with_capacity_figure(0.4, 10.0));
     const int idle = 50 - live;
+    const std::size_t spacing = live <= 8 ? 6 : 5;
     for (std::size_t k = 0; k < static_cast<std::size_t>(live); ++k)
-        records[3 + 6 * k] = record_with_capacity_figure(std::floor((2147483547.0 - idle * 0.4) / live), 10.0);
+        records[3 + spacing * k] = record_with_capacity_figure(std::floor((2147483547.0 - idle * 0.4) / live), 10.0);
     return country_file(records);
 }
 
@@ -509,6 +512,7 @@ int main(int argc, char* argv[])
     print_data_set("limit 50", limit_countries(true), rounds, yardsticks);
     print_data_set("worst 1", worst_countries(1), rounds, yardsticks);
     print_data_set("worst 8", worst_countries(8), rounds, yardsticks);
+    print_data_set("worst 9", worst_countries(9), rounds, yardsticks);
     std::printf("every click painted within one frame (%.0f ms): %s\n", frame_ms, yardsticks.all_within ? "yes" : "no");
     compare_plain_click(rounds, yardsticks.view_ms.value_or(0));
     compare_first_shows(std::max(5, rounds / 2), yardsticks.export_model_ms.value_or(0));

@@ -3,6 +3,7 @@
 
 #include "byte_lookup.h"
 #include "draws_ahead.h"
+#include "vector_width.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"
@@ -189,7 +190,6 @@ struct RangeCounts {
     std::int64_t first = 0;
     std::int64_t second = 0;
 };
-constexpr int most_ranges = 7; // a pass over the draws for each; beyond, counting by pairs costs less
 
 // Counts the draws of `blocks` blocks from `seed` that fall in the range, by comparisons made
 // on whole lanes: no draw's index is worked out or looked up. The lanes hold each seed less
@@ -224,6 +224,80 @@ RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange ra
         }
     }
     return counts;
+}
+
+#if defined(__x86_64__)
+// count_in_range on vectors of sixteen lanes, two blocks a turn so that as many multiplications
+// as there are vectors go side by side: half the instructions a draw. The last block of an odd
+// count takes half a turn.
+[[gnu::target("avx512f")]] RangeCounts count_in_range_16(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+{
+    using Lanes16 = std::uint32_t __attribute__((vector_size(16 * sizeof(std::uint32_t))));
+    using SignedLanes16 = std::int32_t __attribute__((vector_size(16 * sizeof(std::int32_t))));
+    constexpr std::size_t cycles_a_turn = 2 * block_cycles;
+    constexpr std::size_t vectors = 2 * cycles_a_turn / 16; // the turn's first draws, then its second
+    constexpr RandomGenerator::Jump by_turn = RandomGenerator::jump_of(2 * block_draws);
+    static constexpr std::array<RandomGenerator::Jump, 2 * cycles_a_turn> starts = [] {
+        std::array<RandomGenerator::Jump, 2 * cycles_a_turn> jumps{};
+        for (std::size_t k = 0; k < cycles_a_turn; ++k) {
+            jumps[k] = RandomGenerator::jump_of(2 * k + 1);
+            jumps[cycles_a_turn + k] = RandomGenerator::jump_of(2 * k + 2);
+        }
+        return jumps;
+    }();
+    const std::uint32_t offset = range.from + 0x80000000u;
+    const std::uint32_t shift = by_turn.shift + (by_turn.scale - 1) * offset;
+    const auto below = static_cast<std::int32_t>(range.size - 0x80000000u);
+    std::array<std::uint32_t, 2 * cycles_a_turn> lane_seed{};
+    for (std::size_t k = 0; k < lane_seed.size(); ++k)
+        lane_seed[k] = starts[k](seed) - offset;
+    std::array<Lanes16, vectors> draw{};
+    std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
+    std::array<SignedLanes16, vectors> in{};
+    for (std::int64_t turn = 0; turn < blocks / 2; ++turn) {
+        for (std::size_t k = 0; k < vectors; ++k) {
+            in[k] += reinterpret_cast<SignedLanes16>(draw[k]) < below;
+            draw[k] = draw[k] * by_turn.scale + shift;
+        }
+    }
+    if (blocks % 2 != 0) {
+        // The first block of a turn: the first two vectors of each half.
+        for (const std::size_t k : {std::size_t{0}, std::size_t{1}, vectors / 2, vectors / 2 + 1})
+            in[k] += reinterpret_cast<SignedLanes16>(draw[k]) < below;
+    }
+    RangeCounts counts;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        for (std::size_t lane = 0; lane < 16; ++lane) {
+            const std::uint32_t count = std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]);
+            (k < vectors / 2 ? counts.first : counts.second) += count;
+        }
+    }
+    return counts;
+}
+#endif
+
+// count_in_range with the widest vectors the processor has.
+RangeCounts count_in_range_widest(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+{
+#if defined(__x86_64__)
+    static const bool sixteen_lanes = widest_vectors() == VectorWidth::avx512;
+    if (sixteen_lanes)
+        return count_in_range_16(seed, blocks, range);
+#endif
+    return count_in_range(seed, blocks, range);
+}
+
+// The most live countries whose landings are counted by ranges, a pass over the draws for each:
+// beyond, counting by pairs of drawn indices costs less. A pass on sixteen lanes costs about
+// half one on eight, which makes room for one more.
+int most_ranges()
+{
+#if defined(__x86_64__)
+    static const int most = widest_vectors() == VectorWidth::avx512 ? 8 : 7;
+    return most;
+#else
+    return 7;
+#endif
 }
 
 void add_to(RangeCounts& total, const RangeCounts& part)
@@ -308,7 +382,7 @@ void count_live_in_ranges(const RunStart& start, std::uint32_t seed, std::int64_
         const SeedRange range = seeds_landing_at(start.landing, c);
         RangeCounts in;
         count_in_stretches(seed, blocks, in, [range](std::uint32_t from, std::int64_t length, RangeCounts& part) {
-            part = count_in_range(from, length, range);
+            part = count_in_range_widest(from, length, range);
         });
         counts.first[c] = in.first;
         counts.second[c] = in.second;
@@ -348,7 +422,7 @@ LandingCounts count_run(const RunStart& start, std::int64_t cycles, RandomGenera
         return counts;
     }
     const auto blocks = static_cast<std::int64_t>(static_cast<std::uint64_t>(cycles) / block_cycles);
-    if (std::popcount(start.live) <= most_ranges)
+    if (std::popcount(start.live) <= most_ranges())
         count_live_in_ranges(start, draws.seed(), blocks, counts);
     else
         count_all_by_pairs(start, draws.seed(), blocks, counts);
