@@ -138,20 +138,28 @@ inline void set_drawn_index(const HalfLanes& seed, HalfLanes& index)
     index = reinterpret_cast<HalfLanes>((even >> 32) | (odd & 0xFFFFFFFF00000000u));
 }
 
-// The seeds of a block's draws: the cycle's first draw is the (2 k + 1)-th, its second the next.
-inline void set_block_seeds(std::uint32_t seed, BlockSeeds& draw)
+// The seeds of the draws of `cycles` cycles from `seed`, the cycles' first draws then their
+// second: the cycle k's first draw is the (2 k + 1)-th, its second the next.
+template <std::size_t cycles>
+std::array<std::uint32_t, 2 * cycles> cycle_seeds(std::uint32_t seed)
 {
-    constexpr std::array<RandomGenerator::Jump, 2 * block_cycles> starts = [] {
-        std::array<RandomGenerator::Jump, 2 * block_cycles> jumps{};
-        for (std::size_t k = 0; k < block_cycles; ++k) {
+    static constexpr std::array<RandomGenerator::Jump, 2 * cycles> starts = [] {
+        std::array<RandomGenerator::Jump, 2 * cycles> jumps{};
+        for (std::size_t k = 0; k < cycles; ++k) {
             jumps[k] = RandomGenerator::jump_of(2 * k + 1);
-            jumps[block_cycles + k] = RandomGenerator::jump_of(2 * k + 2);
+            jumps[cycles + k] = RandomGenerator::jump_of(2 * k + 2);
         }
         return jumps;
     }();
-    std::array<std::uint32_t, 2 * block_cycles> lane_seed{};
+    std::array<std::uint32_t, 2 * cycles> lane_seed{};
     for (std::size_t k = 0; k < lane_seed.size(); ++k)
         lane_seed[k] = starts[k](seed);
+    return lane_seed;
+}
+
+inline void set_block_seeds(std::uint32_t seed, BlockSeeds& draw)
+{
+    const std::array<std::uint32_t, 2 * block_cycles> lane_seed = cycle_seeds<block_cycles>(seed);
     std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
 }
 
@@ -191,97 +199,100 @@ struct RangeCounts {
     std::int64_t second = 0;
 };
 
+// The vectors the range counts run on, by their number of lanes (compilers take no vector size
+// that depends on a template's parameter).
+template <std::size_t width>
+struct RangeLanes;
+template <>
+struct RangeLanes<half_lanes> {
+    using Seeds = HalfLanes;
+    using Counts = SignedHalfLanes;
+};
+template <>
+struct RangeLanes<2 * half_lanes> {
+    using Seeds = std::uint32_t __attribute__((vector_size(2 * half_lanes * sizeof(std::uint32_t))));
+    using Counts = std::int32_t __attribute__((vector_size(2 * half_lanes * sizeof(std::int32_t))));
+};
+
 // Counts the draws of `blocks` blocks from `seed` that fall in the range, by comparisons made
 // on whole lanes: no draw's index is worked out or looked up. The lanes hold each seed less
 // `from` and 2^31, which moves on by a jump just as the seed does, with another shift: the
 // unsigned test seed - from < size is then one signed comparison, which every processor has.
-QUORVANE_WIDE_LANES
-RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+// On vectors of `width` lanes, `blocks_a_turn` blocks a turn, so that there are enough vectors
+// for their multiplications to go side by side; the blocks left over take part of a turn.
+template <std::size_t width, std::size_t blocks_a_turn>
+[[gnu::always_inline]] inline RangeCounts count_in_range_on(std::uint32_t seed, std::int64_t blocks, SeedRange range)
 {
-    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(block_draws);
+    using Lanes = typename RangeLanes<width>::Seeds;
+    using SignedLanes = typename RangeLanes<width>::Counts;
+    constexpr std::size_t turn_cycles = blocks_a_turn * block_cycles;
+    constexpr std::size_t a_player = turn_cycles / width; // vectors of first draws, then as many of second
+    constexpr RandomGenerator::Jump by_turn = RandomGenerator::jump_of(blocks_a_turn * block_draws);
     const std::uint32_t offset = range.from + 0x80000000u;
     // (x - offset) moves to scale x + shift - offset = scale (x - offset) + shift + (scale - 1) offset.
-    const std::uint32_t shift = by_block.shift + (by_block.scale - 1) * offset;
+    const std::uint32_t shift = by_turn.shift + (by_turn.scale - 1) * offset;
     const auto below = static_cast<std::int32_t>(range.size - 0x80000000u);
-    BlockSeeds draw{};
-    set_block_seeds(seed, draw);
-    for (HalfLanes& d : draw)
-        d -= offset;
-    std::array<SignedHalfLanes, 2 * vectors_a_player> in{};
-    for (std::int64_t block = 0; block < blocks; ++block) {
+    std::array<std::uint32_t, 2 * turn_cycles> lane_seed = cycle_seeds<turn_cycles>(seed);
+    for (std::uint32_t& s : lane_seed)
+        s -= offset;
+    std::array<Lanes, 2 * a_player> draw{};
+    std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
+    std::array<SignedLanes, 2 * a_player> in{};
+    const auto turns = blocks / static_cast<std::int64_t>(blocks_a_turn);
+    for (std::int64_t turn = 0; turn < turns; ++turn) {
         for (std::size_t k = 0; k < draw.size(); ++k) {
             // A comparison's lanes are all ones where it holds: adding them counts down.
-            in[k] += reinterpret_cast<SignedHalfLanes>(draw[k]) < below;
-            draw[k] = draw[k] * by_block.scale + shift;
+            in[k] += reinterpret_cast<SignedLanes>(draw[k]) < below;
+            draw[k] = draw[k] * by_turn.scale + shift;
         }
+    }
+    // The blocks left over are the first of a turn: the first vectors of each player's.
+    const auto left_over = static_cast<std::size_t>(blocks - turns * static_cast<std::int64_t>(blocks_a_turn));
+    for (std::size_t k = 0; k < left_over * block_cycles / width; ++k) {
+        in[k] += reinterpret_cast<SignedLanes>(draw[k]) < below;
+        in[a_player + k] += reinterpret_cast<SignedLanes>(draw[a_player + k]) < below;
     }
     RangeCounts counts;
     for (std::size_t k = 0; k < in.size(); ++k) {
-        for (std::size_t lane = 0; lane < half_lanes; ++lane) {
+        for (std::size_t lane = 0; lane < width; ++lane) {
             // Each lane's count is below 2^32, its negation modulo 2^32.
             const std::uint32_t count = std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]);
-            (k < vectors_a_player ? counts.first : counts.second) += count;
+            (k < a_player ? counts.first : counts.second) += count;
         }
     }
     return counts;
 }
 
+QUORVANE_WIDE_LANES
+RangeCounts count_in_range(std::uint32_t seed, std::int64_t blocks, SeedRange range)
+{
+    return count_in_range_on<half_lanes, 1>(seed, blocks, range);
+}
+
 #if defined(__x86_64__)
-// count_in_range on vectors of sixteen lanes, two blocks a turn so that as many multiplications
-// as there are vectors go side by side: half the instructions a draw. The last block of an odd
-// count takes half a turn.
+// Sixteen lanes take half the instructions a draw; two blocks a turn keep as many vectors.
 [[gnu::target("avx512f")]] RangeCounts count_in_range_16(std::uint32_t seed, std::int64_t blocks, SeedRange range)
 {
-    using Lanes16 = std::uint32_t __attribute__((vector_size(16 * sizeof(std::uint32_t))));
-    using SignedLanes16 = std::int32_t __attribute__((vector_size(16 * sizeof(std::int32_t))));
-    constexpr std::size_t cycles_a_turn = 2 * block_cycles;
-    constexpr std::size_t vectors = 2 * cycles_a_turn / 16; // the turn's first draws, then its second
-    constexpr RandomGenerator::Jump by_turn = RandomGenerator::jump_of(2 * block_draws);
-    static constexpr std::array<RandomGenerator::Jump, 2 * cycles_a_turn> starts = [] {
-        std::array<RandomGenerator::Jump, 2 * cycles_a_turn> jumps{};
-        for (std::size_t k = 0; k < cycles_a_turn; ++k) {
-            jumps[k] = RandomGenerator::jump_of(2 * k + 1);
-            jumps[cycles_a_turn + k] = RandomGenerator::jump_of(2 * k + 2);
-        }
-        return jumps;
-    }();
-    const std::uint32_t offset = range.from + 0x80000000u;
-    const std::uint32_t shift = by_turn.shift + (by_turn.scale - 1) * offset;
-    const auto below = static_cast<std::int32_t>(range.size - 0x80000000u);
-    std::array<std::uint32_t, 2 * cycles_a_turn> lane_seed{};
-    for (std::size_t k = 0; k < lane_seed.size(); ++k)
-        lane_seed[k] = starts[k](seed) - offset;
-    std::array<Lanes16, vectors> draw{};
-    std::memcpy(draw.data(), lane_seed.data(), sizeof lane_seed);
-    std::array<SignedLanes16, vectors> in{};
-    for (std::int64_t turn = 0; turn < blocks / 2; ++turn) {
-        for (std::size_t k = 0; k < vectors; ++k) {
-            in[k] += reinterpret_cast<SignedLanes16>(draw[k]) < below;
-            draw[k] = draw[k] * by_turn.scale + shift;
-        }
-    }
-    if (blocks % 2 != 0) {
-        // The first block of a turn: the first two vectors of each half.
-        for (const std::size_t k : {std::size_t{0}, std::size_t{1}, vectors / 2, vectors / 2 + 1})
-            in[k] += reinterpret_cast<SignedLanes16>(draw[k]) < below;
-    }
-    RangeCounts counts;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        for (std::size_t lane = 0; lane < 16; ++lane) {
-            const std::uint32_t count = std::uint32_t{0} - static_cast<std::uint32_t>(in[k][lane]);
-            (k < vectors / 2 ? counts.first : counts.second) += count;
-        }
-    }
-    return counts;
+    return count_in_range_on<2 * half_lanes, 2>(seed, blocks, range);
 }
 #endif
+
+// Whether the processor compares sixteen lanes at once.
+bool sixteen_lanes()
+{
+#if defined(__x86_64__)
+    static const bool sixteen = widest_vectors() == VectorWidth::avx512;
+    return sixteen;
+#else
+    return false;
+#endif
+}
 
 // count_in_range with the widest vectors the processor has.
 RangeCounts count_in_range_widest(std::uint32_t seed, std::int64_t blocks, SeedRange range)
 {
 #if defined(__x86_64__)
-    static const bool sixteen_lanes = widest_vectors() == VectorWidth::avx512;
-    if (sixteen_lanes)
+    if (sixteen_lanes())
         return count_in_range_16(seed, blocks, range);
 #endif
     return count_in_range(seed, blocks, range);
@@ -290,15 +301,7 @@ RangeCounts count_in_range_widest(std::uint32_t seed, std::int64_t blocks, SeedR
 // The most live countries whose landings are counted by ranges, a pass over the draws for each:
 // beyond, counting by pairs of drawn indices costs less. A pass on sixteen lanes costs about
 // half one on eight, which makes room for one more.
-int most_ranges()
-{
-#if defined(__x86_64__)
-    static const int most = widest_vectors() == VectorWidth::avx512 ? 8 : 7;
-    return most;
-#else
-    return 7;
-#endif
-}
+int most_ranges() { return sixteen_lanes() ? 8 : 7; }
 
 void add_to(RangeCounts& total, const RangeCounts& part)
 {
