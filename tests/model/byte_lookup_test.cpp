@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "byte_lookup.h"
+#include "vector_widths.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
-#include <vector>
 
 using namespace quorvane;
 
@@ -20,17 +20,6 @@ std::uint64_t expected_below(const std::array<std::uint8_t, 64>& index, const Lo
             below |= std::uint64_t{1} << p;
     }
     return below;
-}
-
-// The widths this processor can run.
-std::vector<VectorWidth> widths_here()
-{
-    std::vector<VectorWidth> widths{VectorWidth::none};
-    if (widest_vectors() >= VectorWidth::avx2)
-        widths.push_back(VectorWidth::avx2);
-    if (widest_vectors() >= VectorWidth::avx512)
-        widths.push_back(VectorWidth::avx512);
-    return widths;
 }
 
 } // namespace
@@ -51,7 +40,7 @@ TEST(EntriesBelow, everyWidthAgreesWithLookupsOneByOne)
             at = static_cast<std::uint8_t>(round % 2 == 0 ? byte(random) % 64 : byte(random));
         const auto bound = static_cast<std::uint8_t>(round < edge_bounds.size() ? edge_bounds[round] : byte(random));
         const std::uint64_t expected = expected_below(index, table, bound);
-        for (const VectorWidth width : widths_here()) {
+        for (const VectorWidth width : vector_widths_here()) {
             EXPECT_EQ(entries_below(index.data(), table, bound, width), expected)
                 << "width " << static_cast<int>(width) << " round " << round;
         }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "draws_ahead.h"
+#include "vector_widths.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 using namespace quorvane;
 
@@ -12,18 +12,13 @@ using namespace quorvane;
 // other, from seeds that wrap within the batch and from the generator's fixed points' edges.
 TEST(DrawsAhead, everyWidthDrawsWhatTheGeneratorDrawsInTurn)
 {
-    std::vector<VectorWidth> widths{VectorWidth::none};
-    if (widest_vectors() >= VectorWidth::avx2)
-        widths.push_back(VectorWidth::avx2);
-    if (widest_vectors() >= VectorWidth::avx512)
-        widths.push_back(VectorWidth::avx512);
     for (const std::uint32_t seed :
          {0u, 1u, 0x051EB851u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 123456789u}) {
         RandomGenerator serial(seed);
         DrawnAhead expected{};
         for (std::uint8_t& index : expected)
             index = static_cast<std::uint8_t>(serial.draw_country() - 1);
-        for (const VectorWidth width : widths) {
+        for (const VectorWidth width : vector_widths_here()) {
             DrawnAhead drawn{};
             const RandomGenerator from(seed);
             draw_ahead(from, drawn, width);
