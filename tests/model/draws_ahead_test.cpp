@@ -9,7 +9,7 @@
 using namespace quorvane;
 
 // Every width the processor can run against the generator drawing one country after the
-// other, from seeds that wrap within the batch and from the generator's fixed points' edges.
+// other, from seeds at the edges of the drawn countries and of the sign bit, and others.
 TEST(DrawsAhead, everyWidthDrawsWhatTheGeneratorDrawsInTurn)
 {
     for (const std::uint32_t seed :
