@@ -3,7 +3,7 @@
 
 #include "game_state.h"
 #include "random_generator.h"
-#include "vector_width.h"
+#include "simd/vector_width.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 
 #include "byte_lookup.h"
 #include "draws_ahead.h"
-#include "vector_width.h"
+#include "simd/vector_width.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "messages.h"

@@ -3,7 +3,7 @@
 
 #include "game.h"
 #include "initial_allocation.h"
-#include "modal_window.h"
+#include "breakdown_export.h"
 
 #include <array>
 #include <cstdint>

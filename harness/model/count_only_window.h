@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "modal_window.h"
+#include "breakdown_export.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "vector_width.h"
+#include "simd/vector_width.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "game.h"
 #include "game_error.h"
 #include "messages.h"
-#include "modal_window.h"
+#include "breakdown_export.h"
 #include "new_game_like_state.h"
 #include "temporary_folder.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "game_state.h"
-#include "modal_window.h"
+#include "breakdown_export.h"
 
 #include <QString>
 

@@ -77,8 +77,8 @@ case $case_name in
 changelog)
     # The package's changelog is the one the install makes from NEWS, signed by its maintainer.
     maintainer=$(sed -n 's/^Maintainer: *//p' "$source_dir/debian/control")
-    cmake -DNEWS="$source_dir/NEWS" -DNEWS_SCRIPT="$source_dir/desktop/news.cmake" -DVERSION="$version" \
-        -DMAINTAINER="$maintainer" -DOUTPUT="$scratch/changelog" -P "$source_dir/tests/desktop/news_changelog.cmake" \
+    cmake -DNEWS="$source_dir/NEWS" -DNEWS_SCRIPT="$source_dir/desktop_integration/news.cmake" -DVERSION="$version" \
+        -DMAINTAINER="$maintainer" -DOUTPUT="$scratch/changelog" -P "$source_dir/tests/system/news_changelog.cmake" \
         || fail "could not make the changelog from NEWS"
     diff -u "$scratch/changelog" "$source_dir/debian/changelog" || fail "debian/changelog is not NEWS's"
     if command -v dpkg-parsechangelog >/dev/null; then
