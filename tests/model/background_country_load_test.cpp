@@ -4,21 +4,20 @@
 #include "background_country_load.h"
 #include "country_data_file.h"
 #include "country_file_fixture.h"
+#include "fifo_feeder.h"
 #include "game_error.h"
 #include "messages.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -87,56 +86,10 @@ INSTANTIATE_TEST_SUITE_P(EachThread, BackgroundLoad,
                                                                                             : "onItsOwnThread";
                          });
 
-// A FIFO fed by a thread of the test: `first` at once, then, if `endless`, bytes that never make a
-// line for as long as it lives, else nothing while it keeps the FIFO open.
-class FifoWriter {
-public:
-    FifoWriter(const std::filesystem::path& fifo, std::string first, bool endless)
-    {
-        // Opened for reading and writing, which waits for no partner.
-        fd_ = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        feed_ = std::thread([this, first = std::move(first), endless] {
-            const std::string chunk(4096, 'x');
-            std::string_view pending = first;
-            while (!stop_) {
-                if (pending.empty() && endless)
-                    pending = chunk;
-                pollfd watched{fd_, POLLOUT, 0};
-                if (pending.empty() || ::poll(&watched, 1, 10) <= 0) {
-                    std::this_thread::sleep_for(1ms);
-                    continue;
-                }
-                const ssize_t count = ::write(fd_, pending.data(), pending.size());
-                if (count > 0)
-                    pending.remove_prefix(static_cast<std::size_t>(count));
-            }
-        });
-    }
-    ~FifoWriter()
-    {
-        stop_ = true;
-        if (feed_.joinable())
-            feed_.join();
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FifoWriter(const FifoWriter&) = delete;
-    FifoWriter& operator=(const FifoWriter&) = delete;
-
-    bool opened() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-    std::atomic<bool> stop_ = false;
-    std::thread feed_;
-};
-
 struct EndlessCase {
     const char* name;
     // Makes countries.txt in the current folder; returns what feeds it, if anything does.
-    std::function<std::unique_ptr<FifoWriter>(const std::filesystem::path& file)> make;
+    std::function<std::unique_ptr<FifoFeeder>(const std::filesystem::path& file)> make;
     bool first_record_read;
 };
 
@@ -152,7 +105,7 @@ protected:
 TEST_P(EndlessRead, endsWhenStoppedKeepingWhatItRead)
 {
     const std::filesystem::path file = dir.path() / "countries.txt";
-    const std::unique_ptr<FifoWriter> writer = GetParam().make(file);
+    const std::unique_ptr<FifoFeeder> writer = GetParam().make(file);
     if (writer) {
         ASSERT_TRUE(writer->opened());
     }
@@ -173,11 +126,11 @@ TEST_P(EndlessRead, endsWhenStoppedKeepingWhatItRead)
     }
 }
 
-std::unique_ptr<FifoWriter> fifo_writer(const std::filesystem::path& file, std::string first, bool endless)
+std::unique_ptr<FifoFeeder> fifo_feeder(const std::filesystem::path& file, std::string first, bool endless)
 {
     if (::mkfifo(file.c_str(), 0600) != 0)
         return nullptr;
-    return std::make_unique<FifoWriter>(file, std::move(first), endless);
+    return std::make_unique<FifoFeeder>(file, std::move(first), endless);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,13 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndlessCase{"aLinkToTheDeviceOfZeros",
                                   [](const std::filesystem::path& file) {
                                       std::filesystem::create_symlink("/dev/zero", file);
-                                      return std::unique_ptr<FifoWriter>();
+                                      return std::unique_ptr<FifoFeeder>();
                                   },
                                   false},
                       EndlessCase{"aFifoThatKeepsWriting",
-                                  [](const std::filesystem::path& file) { return fifo_writer(file, "", true); }, false},
+                                  [](const std::filesystem::path& file) { return fifo_feeder(file, "", true); }, false},
                       EndlessCase{"aFifoThatFallsSilent",
-                                  [](const std::filesystem::path& file) { return fifo_writer(file, record(1), false); },
+                                  [](const std::filesystem::path& file) { return fifo_feeder(file, record(1), false); },
                                   true}),
     [](const auto& test_info) { return std::string(test_info.param.name); });
 

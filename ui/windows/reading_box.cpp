@@ -58,6 +58,7 @@ void FilesWithReadingBox::load(GameFiles& self, quorvane::GameState& state)
         QEventLoop loop;
         QTimer box_due;
         box_due.setSingleShot(true);
+        box_due.setTimerType(Qt::PreciseTimer);
         QObject::connect(&box_due, &QTimer::timeout, &loop, &QEventLoop::quit);
         box_due.start(
             std::max(std::chrono::milliseconds{0}, box_delay - std::chrono::milliseconds{since_start.elapsed()}));
