@@ -6,6 +6,7 @@
 #include "messages.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cfloat>
@@ -736,12 +738,15 @@ double CountryFileReader<Source>::number_or_failure(std::string_view token)
 }
 
 // "countries.txt" of the current directory, opened for reading. Opened non-blocking, so that a
-// FIFO of that name without a writer cannot hang the open; a read that would block turns the
-// descriptor back to blocking reads, so that a FIFO with a writer is read to its end, and a
-// regular file costs no more than its open, reads and close.
+// FIFO of that name without a writer cannot hang the open. A read that would block then waits:
+// for a load that cannot be stopped, the descriptor turns back to blocking reads, so that a FIFO
+// with a writer is read to its end, and a regular file costs no more than its open, reads and
+// close; for one that can, the wait is in short polls between which the stop is looked at, as
+// it is before every read.
 class CountryDataFile {
 public:
-    CountryDataFile() : fd_(::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    explicit CountryDataFile(const std::atomic<bool>* stop = nullptr)
+        : fd_(::open(country_data_file_name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), stop_(stop)
     {
         if (fd_ < 0)
             throw file_error(errno);
@@ -757,10 +762,14 @@ public:
     std::span<const unsigned char> next_block()
     {
         for (;;) {
+            if (stop_ != nullptr && stop_->load(std::memory_order_relaxed))
+                raise_failure<messages::reading_cancelled>();
             const ssize_t count = ::read(fd_, buffer_.data(), buffer_.size());
             if (count >= 0)
                 return {buffer_.data(), static_cast<std::size_t>(count)};
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_)
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && stop_ != nullptr)
+                wait_for_bytes();
+            else if ((errno == EAGAIN || errno == EWOULDBLOCK) && !blocking_)
                 block_on_reads();
             else if (errno != EINTR)
                 throw file_error(errno);
@@ -785,7 +794,17 @@ private:
         blocking_ = true;
     }
 
+    // Returns once bytes or the end may be there, or after a short while; a failure of the wait
+    // itself is left to the next read to report.
+    void wait_for_bytes() const
+    {
+        constexpr int poll_milliseconds = 20;
+        pollfd watched{fd_, POLLIN, 0};
+        ::poll(&watched, 1, poll_milliseconds);
+    }
+
     int fd_;
+    const std::atomic<bool>* stop_;
     bool blocking_ = false;
     // One fixed buffer, so that memory never grows with a line's length; on a cache line's
     // start, where the system copies into it fastest and no vector load of it spans two lines.
@@ -839,6 +858,12 @@ std::optional<double> parse_number_token_exactly(std::string_view token)
 void load_country_data(GameState& state)
 {
     CountryDataFile file;
+    load_from(state, file);
+}
+
+void load_country_data_stoppable(GameState& state, const std::atomic<bool>& stop)
+{
+    CountryDataFile file(&stop);
     load_from(state, file);
 }
 

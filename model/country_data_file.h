@@ -3,6 +3,7 @@
 
 #include "game_state.h"
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -46,6 +47,10 @@ private:
 // Raises GameError with the French message of the failure; a read failure leaves the entries
 // before the failing one replaced and the later ones as they were.
 void load_country_data(GameState& state);
+// The same, stopping with the cancelled-reading failure once `stop` is set by another thread: it
+// is looked at before every block and, while a FIFO or a device has nothing to give, every few
+// hundredths of a second. What was read before the stop is kept as after any read failure.
+void load_country_data_stoppable(GameState& state, const std::atomic<bool>& stop);
 // The same from bytes held in memory, read as the file would be.
 void load_country_data(GameState& state, std::string_view bytes);
 // The same from any source of bytes; the source is closed at the end of a load that succeeds.

@@ -4,19 +4,26 @@
 
 #include "country_data_file.h"
 #include "file_errors.h"
+#include "leftover_new_files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <string>
 
 namespace quorvane {
 
 namespace {
 
 constexpr const char* breakdown_file_name = "transmis.txt";
+
+// How long a write may wait for a reader that has stopped reading (a full FIFO, a terminal held
+// by its flow control) before the export fails: long enough for a reader that is merely busy.
+constexpr std::chrono::milliseconds longest_wait_for_reader{250};
 
 } // namespace
 
@@ -52,15 +59,36 @@ int FileCalls::unlink(const char* name) { return SystemCalls::unlink(name); }
 
 namespace {
 
-// Writes all of bytes, going on after short writes; the system's error number, or 0.
+// Waits until fd takes more bytes or the deadline passes; false at the deadline.
+bool wait_until_writable(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd watched{fd, POLLOUT, 0};
+        const int ready = ::poll(&watched, 1, static_cast<int>(left));
+        if (ready > 0)
+            return true; // writable, or an error that the next write reports
+        if (ready < 0 && errno != EINTR)
+            return true;
+    }
+}
+
+// Writes all of bytes, going on after short writes; the system's error number, or 0. A
+// descriptor that takes no more bytes is waited for a little, then given up with its EAGAIN.
 template <class Calls>
 int write_all(Calls& calls, int fd, std::string_view bytes)
 {
     std::size_t written = 0;
+    const auto deadline = std::chrono::steady_clock::now() + longest_wait_for_reader;
     while (written < bytes.size()) {
         const ssize_t count = calls.write(fd, bytes.data() + written, bytes.size() - written);
         if (count < 0) {
             if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd, deadline))
                 continue;
             return errno;
         }
@@ -79,11 +107,13 @@ int close_file(Calls& calls, int fd)
 }
 
 // The name truncated and written over, as for anything that is not a file of ours to replace.
-// The descriptor is released before any failure is raised.
+// Opened without blocking, so that a FIFO with no reader fails at once (ENXIO) instead of
+// waiting for one, and written without blocking, so that a reader that stops reading cannot
+// hold the export either. The descriptor is released before any failure is raised.
 template <class Calls>
 void write_in_place(std::string_view bytes, Calls& calls)
 {
-    const int fd = calls.open(breakdown_file_name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = calls.open(breakdown_file_name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         throw file_error(errno);
     if (const int error_number = write_all(calls, fd, bytes); error_number != 0) {
@@ -133,9 +163,35 @@ template <class Calls>
     throw file_error(error_number);
 }
 
+// Syncs the folder, so that a rename just made survives a power loss instead of the old file
+// coming back. A folder this user may not read cannot be opened to be synced; its rename is left
+// as the system keeps it. Raises the system's failure otherwise.
+template <class Calls>
+void sync_folder(Calls& calls)
+{
+    const int fd = calls.open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == EACCES || errno == EPERM)
+            return;
+        throw file_error(errno);
+    }
+    int error_number = 0;
+    while (calls.fsync(fd) != 0) {
+        // EINVAL: a file system that has nothing to sync for folders.
+        if (errno != EINTR) {
+            error_number = errno == EINVAL ? 0 : errno;
+            break;
+        }
+    }
+    calls.close(fd);
+    if (error_number != 0)
+        throw file_error(error_number);
+}
+
 template <class Calls>
 void write_whole(std::string_view bytes, Calls& calls)
 {
+    remove_leftover_new_files(breakdown_file_name);
     struct stat old {};
     const Replace how = how_to_replace(calls, old);
     if (how == Replace::no) {
@@ -153,26 +209,27 @@ void write_whole(std::string_view bytes, Calls& calls)
     }
 
     // Hidden and unique to this process, so that no other program takes it for an export.
-    char name[64];
+    std::string new_name;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
-        std::snprintf(name, sizeof name, ".%s.%ld-%d.new", breakdown_file_name, static_cast<long>(::getpid()), attempt);
-        fd = calls.open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        new_name = new_file_name(breakdown_file_name, ::getpid(), attempt);
+        fd = calls.open(new_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt == 99))
             throw file_error(errno);
     }
     if (how == Replace::existing && calls.fchmod(fd, old.st_mode & 07777) != 0)
-        fail_new_file(calls, name, fd, errno);
+        fail_new_file(calls, new_name.c_str(), fd, errno);
     if (const int error_number = write_all(calls, fd, bytes); error_number != 0)
-        fail_new_file(calls, name, fd, error_number);
+        fail_new_file(calls, new_name.c_str(), fd, error_number);
     while (calls.fsync(fd) != 0) {
         if (errno != EINTR)
-            fail_new_file(calls, name, fd, errno);
+            fail_new_file(calls, new_name.c_str(), fd, errno);
     }
     if (const int error_number = close_file(calls, fd); error_number != 0)
-        fail_new_file(calls, name, -1, error_number);
-    if (calls.rename(name, breakdown_file_name) != 0)
-        fail_new_file(calls, name, -1, errno);
+        fail_new_file(calls, new_name.c_str(), -1, error_number);
+    if (calls.rename(new_name.c_str(), breakdown_file_name) != 0)
+        fail_new_file(calls, new_name.c_str(), -1, errno);
+    sync_folder(calls);
 }
 
 } // namespace

@@ -38,7 +38,10 @@ public:
 // replaces it only once complete, synced and closed: a reader never sees a partial file, and
 // after any failure the old file is still there, byte for byte, and the new one is gone. A file
 // this user may not write is refused, not replaced. Anything else of that name (a FIFO, a link,
-// a device, another's file) is written in place. Raises GameError with the file failure's message.
+// a device, another's file) is written in place, without waiting: a FIFO that no program reads
+// fails at once, and one whose reader has stopped reading after a moment. An export first
+// removes the hidden new files that exports of programs now gone left in the folder, and syncs
+// the folder after its rename. Raises GameError with the file failure's message.
 void write_breakdown_file(std::string_view bytes);
 // The same through the given calls.
 void write_breakdown_file(std::string_view bytes, FileCalls& calls);

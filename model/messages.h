@@ -14,6 +14,7 @@ inline constexpr std::string_view invalid_numeric_input = "Saisie numérique inc
 inline constexpr std::string_view fp_invalid_operation = "Opération en virgule flottante incorrecte";
 inline constexpr std::string_view fp_zero_divide = "Division par zéro en virgule flottante";
 inline constexpr std::string_view fp_overflow = "Débordement en virgule flottante";
+inline constexpr std::string_view reading_cancelled = "Lecture de countries.txt annulée";
 inline constexpr std::string_view modal_window_visible = "Impossible de rendre modale une fenêtre visible";
 inline constexpr std::string_view capacities_beyond_limits =
     "Capacités des pays hors des limites du jeu : leur total ne peut dépasser 2147483547 bits";

@@ -99,6 +99,8 @@ void RepartitionsOnDemand::prepare_when_idle_after_first_paint()
 
 GameProgram::GameProgram() : Form1_(game_, repartitions_)
 {
+    game_.attach_files(files_);
+    files_.set_window(&Form1_);
     repartitions_.set_owner(&Form1_);
     repartitions_.prepare_when_idle_after_first_paint();
 }

@@ -4,6 +4,7 @@
 
 #include "game.h"
 #include "main_window.h"
+#include "reading_box.h"
 #include "repartitions_display.h"
 #include "repartitions_window.h"
 
@@ -44,7 +45,8 @@ private:
     QPointer<TForm2> Form2_;
 };
 
-// The game's objects as the program makes them: the one game, its main window and the
+// The game's objects as the program makes them: the one game, the files it reads behind a
+// progress box, its main window and the
 // Repartitions window the export shows.
 class GameProgram {
 public:
@@ -56,6 +58,7 @@ public:
 
 private:
     quorvane::Game game_;
+    FilesWithReadingBox files_;
     RepartitionsOnDemand repartitions_;
     TForm1 Form1_;
 };

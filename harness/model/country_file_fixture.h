@@ -2,6 +2,8 @@
 // The text of a "countries.txt" made from figures, for tests.
 #pragma once
 
+#include "game_state.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -30,4 +32,16 @@ inline std::string country_file(const std::vector<std::array<double, 12>>& recor
 inline std::array<double, 12> record_with_capacity_figure(double figure1, double sector1)
 {
     return {figure1, 0, sector1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// A figure no test file holds, kept by every entry a load does not replace.
+inline constexpr double untouched = -12345.0;
+
+// A state whose figures all hold the marker, so that a load shows what it replaced.
+inline quorvane::GameState marked_state()
+{
+    quorvane::GameState s;
+    for (auto& record : s.countries_datas)
+        record.fill(untouched);
+    return s;
 }

@@ -25,17 +25,6 @@ using namespace quorvane;
 
 namespace {
 
-constexpr double untouched = -12345.0;
-
-// A state whose figures all hold a marker, so that a load shows what it replaced.
-GameState marked_state()
-{
-    GameState s;
-    for (auto& record : s.countries_datas)
-        record.fill(untouched);
-    return s;
-}
-
 std::string twelve(int first)
 {
     std::string line;

@@ -14,17 +14,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -722,6 +725,205 @@ TEST_F(SectorBreakdown, aFifoWithAReaderReceivesTheTenLines)
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
     EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
     EXPECT_EQ(count_only.shown, 1);
+}
+
+// A FIFO of that name with no program reading it is not waited for: the open fails at once,
+// with the system's error number, and the FIFO stays.
+TEST_F(SectorBreakdown, aFifoWithoutAReaderFailsAtOnceAndStays)
+{
+    const fs::path fifo = scratch.path() / file_name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    // In a child that an alarm ends, so that an export waiting for a reader fails the test.
+    const int code = run_in_child([&] {
+        alarm(20);
+        if (export_failure(ratio) != "Erreur E/S " + std::to_string(ENXIO))
+            return child_failure(2, "the export did not fail with the open's error number");
+        return window.calls == 0 ? 0 : child_failure(3, "the window showed after a failure");
+    });
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
+}
+
+// A reader that has stopped reading, its FIFO full, holds the export only a moment: the export
+// fails with the write's error number, and the reader still gets nothing cut.
+TEST_F(SectorBreakdown, aFifoWhoseReaderStoppedReadingFailsSoon)
+{
+    const fs::path fifo = scratch.path() / file_name;
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler, 0);
+    const std::string chunk(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t count = 0; (count = write(filler, chunk.data(), chunk.size())) > 0;)
+        filled += static_cast<std::size_t>(count);
+    ASSERT_EQ(errno, EAGAIN);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    quorvane::CountOnlyWindow count_only;
+
+    const int code = run_in_child([&] {
+        alarm(20);
+        try {
+            game.export_sector_breakdown(ratio, count_only);
+        } catch (const GameError& failure) {
+            return std::string(failure.what()) == "Erreur E/S " + std::to_string(EAGAIN)
+                       ? 0
+                       : child_failure(2, "the export did not fail with the write's error number");
+        }
+        return child_failure(3, "the export to a full FIFO succeeded");
+    });
+    close(filler);
+
+    EXPECT_EQ(code, 0);
+    std::size_t received = 0;
+    char buffer[4096];
+    for (ssize_t count = 0; (count = read(reader, buffer, sizeof buffer)) > 0;)
+        received += static_cast<std::size_t>(count);
+    close(reader);
+    EXPECT_EQ(received, filled) << "the export wrote part of its lines into the full FIFO";
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// The id of a process that has just ended, which no process holds for a while.
+pid_t ended_process()
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::string hidden_new_name(pid_t pid, int attempt)
+{
+    return ".transmis.txt." + std::to_string(pid) + "-" + std::to_string(attempt) + ".new";
+}
+
+// An export sweeps away the hidden new files that exports of programs now gone left behind, and
+// nothing else: not those of a live program, not a link (nor what it points to), not a folder,
+// not names that only look alike.
+TEST_F(SectorBreakdown, removesOnlyTheNewFilesOfProgramsGone)
+{
+    const pid_t gone = ended_process();
+    // A process of the same user that is alive while the export runs.
+    const pid_t live = fork();
+    if (live == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(live, 0);
+    scratch.write("pointed-to.txt", "kept\r\n");
+    const std::vector<std::string> removed = {hidden_new_name(gone, 0), hidden_new_name(gone, 57),
+                                              hidden_new_name(getpid(), 3)};
+    const std::vector<std::string> kept_files = {
+        hidden_new_name(live, 0),
+        hidden_new_name(getppid(), 1),
+        ".transmis.txt.abc-0.new",
+        ".transmis.txt.0-0.new",
+        ".transmis.txt.-5-0.new",
+        ".transmis.txt." + std::to_string(gone) + "-.new",
+        ".transmis.txt." + std::to_string(gone) + "-0.new.bak",
+        "transmis.txt." + std::to_string(gone) + "-0.new",
+        ".countries.txt." + std::to_string(gone) + "-0.new",
+        ".transmis.txt.99999999999999999999-0.new",
+    };
+    for (const std::string& name : removed)
+        scratch.write(name, "1\r\n2\r\n");
+    for (const std::string& name : kept_files)
+        scratch.write(name, "other\r\n");
+    const std::string link = hidden_new_name(gone, 1);
+    fs::create_symlink("pointed-to.txt", scratch.path() / link);
+    const std::string folder = hidden_new_name(gone, 2);
+    fs::create_directory(scratch.path() / folder);
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+
+    const std::string failure = export_failure(ratio);
+    kill(live, SIGKILL);
+    waitpid(live, nullptr, 0);
+
+    ASSERT_EQ(failure, "");
+    std::vector<std::string> expected = kept_files;
+    expected.insert(expected.end(), {link, folder, "pointed-to.txt", file_name.string()});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(scratch.path()), expected);
+    for (const std::string& name : kept_files)
+        EXPECT_EQ(scratch.read(name), "other\r\n") << name;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(scratch.path() / link)));
+    EXPECT_EQ(scratch.read("pointed-to.txt"), "kept\r\n");
+}
+
+// The system's calls, noting in order the renames, the folder's opening and the syncs of
+// the folder's descriptor.
+class NotingCalls final : public FileCalls {
+public:
+    int open(const char* name, int flags, mode_t mode) override
+    {
+        const int fd = FileCalls::open(name, flags, mode);
+        if (std::string_view(name) == "." && fd >= 0) {
+            folder_ = fd;
+            noted.emplace_back("open folder");
+        }
+        return fd;
+    }
+    int fsync(int fd) override
+    {
+        noted.emplace_back(fd == folder_ ? "sync folder" : "sync file");
+        if (fd == folder_ && folder_sync_error != 0) {
+            errno = folder_sync_error;
+            return -1;
+        }
+        return FileCalls::fsync(fd);
+    }
+    int close(int fd) override
+    {
+        if (fd == folder_) {
+            noted.emplace_back("close folder");
+            folder_ = -1;
+        }
+        return FileCalls::close(fd);
+    }
+    int rename(const char* from, const char* to) override
+    {
+        noted.emplace_back("rename");
+        return FileCalls::rename(from, to);
+    }
+
+    std::vector<std::string> noted;
+    int folder_sync_error = 0;
+
+private:
+    int folder_ = -1;
+};
+
+// The rename is made lasting by a sync of the folder after it, so that a power loss cannot
+// bring the old file back; a sync that fails says so.
+TEST_F(SectorBreakdown, theFolderIsSyncedAfterTheRename)
+{
+    set_figures(30, 0, 0, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12});
+    const std::string lines = lines_of({"2", "2", "6", "12", "2", "2", "2", "6", "12", "2"});
+    NotingCalls calls;
+    FilesThrough files(calls);
+    game.attach_files(files);
+    const std::vector<std::string> in_order = {"sync file", "rename", "open folder", "sync folder", "close folder"};
+
+    for (const bool existing : {false, true}) {
+        calls.noted.clear();
+        ASSERT_EQ(export_failure(ratio), "");
+        EXPECT_EQ(calls.noted, in_order) << (existing ? "replacing a file" : "making the file");
+        EXPECT_EQ(scratch.read(file_name), lines);
+    }
+
+    calls.noted.clear();
+    calls.folder_sync_error = EIO;
+    EXPECT_EQ(export_failure(ratio), "Erreur E/S 5");
+    EXPECT_EQ(calls.noted, in_order);
+    EXPECT_EQ(window.calls, 2);
+    EXPECT_EQ(names_in(scratch.path()), std::vector<std::string>{file_name.string()});
 }
 
 // A link of that name stays a link, and the file it points to gets the lines.

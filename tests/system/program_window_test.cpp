@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 // After GoogleTest: Xlib defines macros such as None and Bool that clash with its names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -460,3 +463,107 @@ INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow,
                          });
 
 } // namespace
+
+namespace {
+
+// Runs xdotool on the server; false when it is missing or fails.
+bool xdotool(const VirtualDisplay& server, const std::vector<std::string>& arguments)
+{
+    const std::string tool = program_on_path("xdotool");
+    if (tool.empty())
+        return false;
+    ChildOptions options;
+    options.arguments = {tool};
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.set_environment = {{"DISPLAY", server.name()}};
+    ChildProcess run(options);
+    const std::optional<ChildExit> ended = run.wait_for_exit(Clock::now() + 10s);
+    return ended && ended->exited_with(0);
+}
+
+// The first window of the program other than `main` that shows within the deadline, if any.
+std::optional<Window> other_window(Display* display, ChildProcess& game, Window main, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline) {
+        for (const Window window : windows_of(display, game.pid()))
+            if (window != main)
+                return window;
+        if (game.wait_for_exit(Clock::now() + 5ms))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Waits until the program shows no window but `main`; false at the deadline.
+bool only_main_left(Display* display, ChildProcess& game, Window main, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline) {
+        const std::vector<Window> shown = windows_of(display, game.pid());
+        if (shown.size() == 1 && shown.front() == main)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+} // namespace
+
+// The real program on files that would make it wait for ever: a countries.txt that never ends
+// shows the progress box, whose close box ends the new game with the failure box; a FIFO with
+// no reader as transmis.txt fails the export at once; and the window then closes as ever.
+TEST(ProgramWindow, neverWaitsOnAFileThatWouldHoldIt)
+{
+    if (program_on_path("xdotool").empty())
+        GTEST_SKIP() << "xdotool (Debian package xdotool) is needed to click the program's button";
+    VirtualDisplay server;
+    TemporaryFolder folder("quorvane-wait");
+    std::filesystem::create_symlink("/dev/zero", folder.path() / "countries.txt");
+    DisplayConnection display = open_display(server);
+    ASSERT_TRUE(display) << "cannot connect to " << server.name();
+    ChildProcess game(game_options(server, folder));
+    std::vector<Window> shown;
+    ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
+    ASSERT_EQ(shown.size(), 1u);
+    const Window main = shown.front();
+    // "Commencement" at its place in the client area, below the menu bar.
+    constexpr int client_height = 280;
+    const int menu_height = client_rectangle(display.get(), main).height - client_height;
+    const std::string id = std::to_string(main);
+
+    auto clicked = Clock::now();
+    ASSERT_TRUE(xdotool(server, {"mousemove", "--window", id, std::to_string(344 + 40),
+                                 std::to_string(menu_height + 151 + 16), "click", "1"}));
+    const std::optional<Window> progress = other_window(display.get(), game, main, clicked + 10s);
+    ASSERT_TRUE(progress) << "no progress box showed while countries.txt was read";
+    std::cout << "progress box after " << seconds_since(clicked) << " s\n";
+    // The application title, as the failure box bears.
+    EXPECT_EQ(utf8_title(display.get(), *progress), "quorvane");
+
+    clicked = Clock::now();
+    ask_to_close(display.get(), *progress);
+    std::optional<Window> failure;
+    while (Clock::now() < clicked + 10s && (!failure || *failure == *progress))
+        failure = other_window(display.get(), game, main, clicked + 10s);
+    ASSERT_TRUE(failure && *failure != *progress) << "no failure box after the progress box was closed";
+    std::cout << "failure box " << seconds_since(clicked) << " s after the progress box was closed\n";
+    ask_to_close(display.get(), *failure);
+    ASSERT_TRUE(only_main_left(display.get(), game, main, Clock::now() + 10s)) << "the failure box did not close";
+
+    ASSERT_EQ(::mkfifo((folder.path() / "transmis.txt").c_str(), 0600), 0);
+    ASSERT_TRUE(xdotool(server, {"windowfocus", "--sync", id}));
+    clicked = Clock::now();
+    ASSERT_TRUE(xdotool(server, {"key", "--window", id, "ctrl+p"}));
+    const std::optional<Window> export_failure = other_window(display.get(), game, main, clicked + 10s);
+    ASSERT_TRUE(export_failure) << "the export to a FIFO without a reader showed no failure box";
+    std::cout << "export's failure box after " << seconds_since(clicked) << " s\n";
+    ask_to_close(display.get(), *export_failure);
+    ASSERT_TRUE(only_main_left(display.get(), game, main, Clock::now() + 10s)) << "the failure box did not close";
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(folder.path() / "transmis.txt")));
+
+    ask_to_close(display.get(), main);
+    const std::optional<ChildExit> ended = game.wait_for_exit(Clock::now() + 20s);
+    ASSERT_TRUE(ended) << "the program did not end after its window was closed";
+    EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
+}

@@ -200,4 +200,7 @@ private:
     quorvane::Game& game_;
     RepartitionsDisplay& repartitions_;
     bool placed_ = false;
+    // An operation that waits for a file keeps the window painting; another click that reaches
+    // the window meanwhile (through a screen reader, say) is not run inside it.
+    bool operation_under_way_ = false;
 };

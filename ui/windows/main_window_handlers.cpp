@@ -5,6 +5,7 @@
 #include "guarded_operation.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 using quorvane::Operation;
 
@@ -27,6 +28,10 @@ private:
 
 void TForm1::run_operation(Operation operation, const quorvane::OperationInputs& inputs)
 {
+    if (operation_under_way_)
+        return;
+    operation_under_way_ = true;
+    const QScopeGuard under_way_ends([this] { operation_under_way_ = false; });
     run_guarded([this, operation, &inputs] {
         ExportDisplay display(repartitions_);
         quorvane::run_operation(game_, operation, display, inputs);
