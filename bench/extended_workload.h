@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The interface one benchmark times both extended types through.
 #pragma once
 
 #include <memory>
