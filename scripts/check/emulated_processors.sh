@@ -17,20 +17,20 @@ if [ "$(uname -m)" != x86_64 ] || ! command -v qemu-x86_64 >/dev/null; then
   exit 0
 fi
 
-model_tests=(byte_lookup_tests country_data_file_tests draws_ahead_tests extended_differential_tests
-  extended_math_tests game_state_tests line_ends_tests new_game_tests number_syntax_tests one_based_tests
-  operation_tests sector_breakdown_tests views_tests yearly_turn_tests)
 echo "== emulated processors: build"
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target "${model_tests[@]}" fuzz_corpus_replay widest_vectors_probe >/dev/null
+# Every model test program, as tests/model/ builds them (the presets' generator is Ninja).
+cmake --build --preset release -j "$jobs" --target tests/model/all fuzz_corpus_replay >/dev/null
+mapfile -t model_tests < <(find "$build/tests/model" -maxdepth 1 -type f -executable -name '*_tests' | sort)
+[ "${#model_tests[@]}" -gt 0 ] || { echo "== emulated processors: no model tests in $build/tests/model" >&2; exit 1; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# One line per run: the processor, then the command. Each test of a GoogleTest program is run
+# One command a line, run under each processor in turn. Each test of a GoogleTest program is run
 # alone, so that the slowest ones do not hold the others back.
 for test in "${model_tests[@]}"; do
-  "$build/tests/model/$test" --gtest_list_tests | awk -v program="$build/tests/model/$test" '
+  "$test" --gtest_list_tests | awk -v program="$test" '
     /^[^ ]/ { suite = $1 } /^  / { print program " --gtest_filter=" suite $1 }'
 done >"$scratch/tests"
 for corpus in new_game operations; do
