@@ -385,6 +385,7 @@ void compare_plain_click(int rounds, double game_ms)
 void compare_first_shows(int rounds, double export_model_ms)
 {
     std::vector<double> game_ms;
+    std::vector<double> display_ms; // each export's, from its window's show to its first paint
     std::vector<double> plain_ms;
     for (int round = 0; round < rounds; ++round) {
         TemporaryFolder folder("quorvane-click", TemporaryFolder::Current::yes);
@@ -403,6 +404,7 @@ void compare_first_shows(int rounds, double export_model_ms)
         QTest::keyClick(form.windowHandle(), Qt::Key_P, Qt::ControlModifier);
         wait_for_paint(watch, "the first export");
         game_ms.push_back(*watch.painted_ms());
+        display_ms.push_back(*watch.painted_ms() - watch.shown_ms().value_or(0));
 
         PlainDialog dialog(&form);
         QTest::qWait(20);
@@ -416,9 +418,14 @@ void compare_first_shows(int rounds, double export_model_ms)
     std::printf("first export to the Repartitions window's first paint: %.2f ms; a plain dialog's first show: "
                 "%.2f ms; ratio %.2f (medians of %d fresh programs)\n",
                 game, plain, game / plain, rounds);
-    // The export writes and syncs its file before the window is shown; the dialog has none.
-    std::printf("the first display besides the export's file (%.2f ms by the model alone): %.2f ms; ratio %.2f\n",
-                export_model_ms, game - export_model_ms, (game - export_model_ms) / plain);
+    // The export writes and syncs its file before the window is shown; the dialog has none. The
+    // model's part is not split out of the click itself, which has no seam for it: the part after
+    // the show, in the same click, leaves it out, and the model alone is timed in another run,
+    // so that it is no figure to subtract from this one.
+    const double display = median(display_ms);
+    std::printf("the first display, from the window's show to its paint in the same click: %.2f ms; ratio %.2f (the "
+                "export by the model alone, in another run: %.2f ms)\n",
+                display, display / plain, export_model_ms);
 }
 
 // Starts the named window manager on the display (none for an empty name), or says why it

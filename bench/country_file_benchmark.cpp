@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Reading a "countries.txt" whose first name line is 1 GiB long, against a plain read() and
 // memchr scan of the same file through a buffer of the same size; the peak resident size
-// shows that memory does not grow with the line. The two alternate, and the end prints the
-// reader's speed as a share of the scan's (aim: at least 0.95), the median over the rounds of
-// the reader against the mean of the scans on either side of it.
+// shows that memory does not grow with the line. Beside the reader, the same read() with the
+// reader's line-end search at each vector width this processor runs, to show what each width
+// buys. They alternate with the memchr scan, and the end prints each one's speed as a share of
+// the scan's (aim for the reader: at least 0.95), the median over the rounds against the mean of
+// the scans on either side of it.
 #include "country_data_file.h"
 #include "game_state.h"
+#include "simd/line_ends.h"
+#include "vector_widths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +19,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <span>
+#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -98,6 +105,28 @@ void BM_ReadAndMemchrScan(benchmark::State& bench)
     bench.counters["peak_rss_MiB"] = peak_resident_mib();
 }
 
+// The same scan with the reader's search for line ends at one vector width.
+void BM_ReadAndLineEnd(benchmark::State& bench, VectorWidth width)
+{
+    const auto path = file().dir() / "countries.txt";
+    alignas(64) static unsigned char buffer[64 * 1024];
+    for (auto _ : bench) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        std::size_t lines = 0;
+        ssize_t count;
+        while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
+            std::span<const unsigned char> rest(buffer, static_cast<std::size_t>(count));
+            for (std::size_t end = line_end(rest, width); end < rest.size(); end = line_end(rest, width)) {
+                ++lines;
+                rest = rest.subspan(end + 1);
+            }
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(lines);
+    }
+    bench.SetBytesProcessed(bench.iterations() * static_cast<std::int64_t>(file().size()));
+}
+
 void BM_LoadCountryData(benchmark::State& bench)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
@@ -123,29 +152,42 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
-                (run.benchmark_name().starts_with("BM_Load") ? reader_ : scan_).push_back(run.GetAdjustedRealTime());
+                times_[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
     }
 
-    // The scans came first and last, one between each two readings.
-    void print_ratio() const
+    // The scans came first and last, one after each round of the others.
+    void print_ratios() const
     {
-        if (reader_.empty() || scan_.size() != reader_.size() + 1)
+        const auto scans = times_.find(scan_name);
+        if (scans == times_.end())
             return;
-        std::vector<double> ratios;
-        for (std::size_t k = 0; k < reader_.size(); ++k)
-            ratios.push_back((scan_[k] + scan_[k + 1]) / 2 / reader_[k]);
-        std::sort(ratios.begin(), ratios.end());
-        const double best_ratio =
-            *std::min_element(scan_.begin(), scan_.end()) / *std::min_element(reader_.begin(), reader_.end());
-        std::printf("reader's speed / read()+memchr's: %.3f (median of %zu rounds, from %.3f to %.3f; best times: %.3f;"
-                    " aim >= 0.95)\n",
-                    ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back(), best_ratio);
+        for (const auto& [name, times] : times_) {
+            if (name == scan_name || scans->second.size() != times.size() + 1)
+                continue;
+            std::vector<double> ratios;
+            for (std::size_t k = 0; k < times.size(); ++k)
+                ratios.push_back((scans->second[k] + scans->second[k + 1]) / 2 / times[k]);
+            std::sort(ratios.begin(), ratios.end());
+            const double best_ratio = *std::min_element(scans->second.begin(), scans->second.end()) /
+                                      *std::min_element(times.begin(), times.end());
+            std::printf("%s's speed / read()+memchr's: %.3f (median of %zu rounds, from %.3f to %.3f; best times: "
+                        "%.3f%s)\n",
+                        name.c_str(), ratios[ratios.size() / 2], ratios.size(), ratios.front(), ratios.back(),
+                        best_ratio, name.starts_with("BM_Load") ? "; aim >= 0.95" : "");
+        }
     }
 
 private:
-    std::vector<double> reader_;
-    std::vector<double> scan_;
+    static constexpr const char* scan_name = "BM_ReadAndMemchrScan/min_time:1.000";
+    std::map<std::string, std::vector<double>> times_;
 };
+
+void register_scan()
+{
+    benchmark::RegisterBenchmark("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.0);
+}
 
 } // namespace
 
@@ -154,20 +196,25 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     read_through(file().dir() / "countries.txt");
     constexpr int rounds = 5;
+    register_scan();
     for (int k = 0; k < rounds; ++k) {
-        benchmark::RegisterBenchmark("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
         benchmark::RegisterBenchmark("BM_LoadCountryData", BM_LoadCountryData)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(1.0);
+        for (const VectorWidth width : vector_widths_here()) {
+            const std::string name =
+                std::string("BM_ReadAndLineEnd/vectors:") + (width == VectorWidth::none   ? "none"
+                                                             : width == VectorWidth::avx2 ? "avx2"
+                                                                                          : "avx512");
+            benchmark::RegisterBenchmark(name.c_str(), BM_ReadAndLineEnd, width)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(1.0);
+        }
+        register_scan();
     }
-    benchmark::RegisterBenchmark("BM_ReadAndMemchrScan", BM_ReadAndMemchrScan)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(1.0);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratio();
+    reporter.print_ratios();
     benchmark::Shutdown();
     return 0;
 }

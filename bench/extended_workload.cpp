@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The extended-precision workload of the extended benchmark, built once per extended type.
+// The operations computed at extended precision, on a game in memory, for either extended type.
 #include "extended_workload.h"
 
 #include "game.h"
 #include "text_panel.h"
 
-#include <random>
+#include <cstdint>
 
 // Everything here lives in the model's namespace: the software twin renames it, and a top-level
 // class with inline members would be defined twice, differently, in one program.
@@ -52,8 +52,11 @@ private:
     std::string country_file_;
     DiscardingPanel panels_[5]; // NOLINT(*-avoid-c-arrays)
     MemoryFiles files_;
-    std::random_device seeds_;
-    Game game_{[this] { return static_cast<std::uint32_t>(seeds_()); }};
+    // A fresh seed for each new game, as the clock gives, at the cost of an addition: a system
+    // source of random numbers would cost more than the long double side's whole new game on
+    // some machines, and hide what the software type costs.
+    std::uint32_t seed_ = 0x2545F491;
+    Game game_{[this] { return seed_ += 0x9E3779B9; }};
     int country_ = 1;
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The operations whose arithmetic is at extended precision, on a game in memory, for the extended benchmark.
+// The interface one benchmark times both extended types through.
 #pragma once
 
 #include <memory>

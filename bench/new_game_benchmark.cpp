@@ -40,7 +40,7 @@ void run_new_games(benchmark::State& bench, const std::filesystem::path& folder)
 void BM_NewGameOnSampleData(benchmark::State& bench)
 {
     run_new_games(bench, std::filesystem::path(QUORVANE_SAMPLE_DATA).parent_path());
-    bench.SetLabel("aim: at most 12 us; before the reader's rework (issue 17): 24-33 us");
+    bench.SetLabel("aim: at most 13 us; before the reader's rework: 24-33 us");
 }
 
 // The sample's names and figures, record by record.

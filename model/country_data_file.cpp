@@ -4,14 +4,12 @@
 #include "file_errors.h"
 #include "game_error.h"
 #include "messages.h"
+#include "simd/line_ends.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -64,152 +62,6 @@ std::size_t token_run(std::span<const unsigned char> bytes)
     while (n < bytes.size() && bytes[n] > 32)
         ++n;
     return n;
-}
-
-// Line feed (10) and end-of-data mark (26) differ only in bit 4: clearing it finds both with one
-// comparison.
-constexpr unsigned char without_bit_4 = 0xEF;
-static_assert((line_feed & without_bit_4) == line_feed && (end_of_data_mark & without_bit_4) == line_feed);
-
-// Offset of the first line feed or end-of-data mark in bytes, or bytes.size(): one pass that
-// looks for both, `width` bytes at a time, so that a long line costs little more than its reading.
-// The vector types of a width; GCC takes no vector size that depends on a template parameter.
-template <std::size_t width>
-struct Vectors;
-template <>
-struct Vectors<16> {
-    using Chunk = unsigned char __attribute__((vector_size(16)));
-    using Words = std::uint64_t __attribute__((vector_size(16)));
-};
-
-template <std::size_t width>
-[[gnu::always_inline]] inline std::size_t line_end_by(std::span<const unsigned char> bytes)
-{
-    using Chunk = typename Vectors<width>::Chunk;
-    using Words = typename Vectors<width>::Words;
-    Chunk mask;
-    Chunk feeds;
-    for (std::size_t k = 0; k < width; ++k) {
-        mask[k] = without_bit_4;
-        feeds[k] = line_feed;
-    }
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    for (; i + 4 * width <= n; i += 4 * width) {
-        Chunk c0;
-        Chunk c1;
-        Chunk c2;
-        Chunk c3;
-        std::memcpy(&c0, bytes.data() + i, width);
-        std::memcpy(&c1, bytes.data() + i + width, width);
-        std::memcpy(&c2, bytes.data() + i + 2 * width, width);
-        std::memcpy(&c3, bytes.data() + i + 3 * width, width);
-        const auto found =
-            ((c0 & mask) == feeds) | ((c1 & mask) == feeds) | ((c2 & mask) == feeds) | ((c3 & mask) == feeds);
-        // Read as words in registers, not through memory, which would stall on every chunk.
-        const auto words = reinterpret_cast<Words>(found);
-        std::uint64_t any = 0;
-        for (std::size_t k = 0; k < width / 8; ++k)
-            any |= words[k];
-        if (any != 0)
-            break;
-    }
-    for (; i < n; ++i) {
-        if ((bytes[i] & without_bit_4) == line_feed)
-            return i;
-    }
-    return n;
-}
-
-// Sixteen bytes is what SSE2 and NEON compare at once; wider vectors would fall apart into
-// bytes there.
-std::size_t line_end_16(std::span<const unsigned char> bytes) { return line_end_by<16>(bytes); }
-
-#if defined(__x86_64__)
-// Thirty-two at once where the processor has AVX2, as the C library's memchr does, with the
-// test for a find in one instruction.
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i found_32(const unsigned char* at, __m256i mask,
-                                                                    __m256i feeds)
-{
-    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    return _mm256_cmpeq_epi8(_mm256_and_si256(chunk, mask), feeds);
-}
-
-[[gnu::target("avx2")]] std::size_t line_end_32(std::span<const unsigned char> bytes)
-{
-    const __m256i mask = _mm256_set1_epi8(static_cast<char>(without_bit_4));
-    const __m256i feeds = _mm256_set1_epi8(static_cast<char>(line_feed));
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    for (; i + 128 <= n; i += 128) {
-        const unsigned char* at = bytes.data() + i;
-        const __m256i found =
-            _mm256_or_si256(_mm256_or_si256(found_32(at, mask, feeds), found_32(at + 32, mask, feeds)),
-                            _mm256_or_si256(found_32(at + 64, mask, feeds), found_32(at + 96, mask, feeds)));
-        if (_mm256_testz_si256(found, found) == 0)
-            break;
-    }
-    for (; i + 32 <= n; i += 32) {
-        const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(found_32(bytes.data() + i, mask, feeds)));
-        if (hits != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(hits));
-    }
-    for (; i < n; ++i) {
-        if ((bytes[i] & without_bit_4) == line_feed)
-            return i;
-    }
-    return n;
-}
-
-// Sixty-four at once where the processor has AVX-512's byte instructions: the comparison gives a
-// mask register, and the last bytes are read with a masked load instead of one at a time.
-[[gnu::target("avx512bw"), gnu::always_inline]] inline __mmask64 found_64(const unsigned char* at, __m512i mask,
-                                                                          __m512i feeds)
-{
-    return _mm512_cmpeq_epi8_mask(_mm512_and_si512(_mm512_loadu_si512(at), mask), feeds);
-}
-
-[[gnu::target("avx512bw")]] std::size_t line_end_64(std::span<const unsigned char> bytes)
-{
-    const __m512i mask = _mm512_set1_epi8(static_cast<char>(without_bit_4));
-    const __m512i feeds = _mm512_set1_epi8(static_cast<char>(line_feed));
-    const std::size_t n = bytes.size();
-    const unsigned char* const at = bytes.data();
-    std::size_t i = 0;
-    for (; i + 256 <= n; i += 256) {
-        const __mmask64 any = found_64(at + i, mask, feeds) | found_64(at + i + 64, mask, feeds) |
-                              found_64(at + i + 128, mask, feeds) | found_64(at + i + 192, mask, feeds);
-        if (any != 0)
-            break;
-    }
-    for (; i + 64 <= n; i += 64) {
-        const __mmask64 hits = found_64(at + i, mask, feeds);
-        if (hits != 0)
-            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
-    }
-    if (i < n) {
-        const __mmask64 present = ~std::uint64_t{0} >> (64 - (n - i)); // n - i is 1..63
-        const __m512i tail = _mm512_maskz_loadu_epi8(present, at + i);
-        const __mmask64 hits = _mm512_mask_cmpeq_epi8_mask(present, _mm512_and_si512(tail, mask), feeds);
-        if (hits != 0)
-            return i + static_cast<std::size_t>(__builtin_ctzll(hits));
-    }
-    return n;
-}
-#endif
-
-std::size_t line_end(std::span<const unsigned char> bytes)
-{
-#if defined(__x86_64__)
-    static const int width = __builtin_cpu_supports("avx512bw") != 0 ? 64
-                             : __builtin_cpu_supports("avx2") != 0   ? 32
-                                                                     : 16;
-    if (width == 64)
-        return line_end_64(bytes);
-    if (width == 32)
-        return line_end_32(bytes);
-#endif
-    return line_end_16(bytes);
 }
 
 // Usual tokens, of at most 19 significant digits and a power of ten such that both the digits

@@ -5,8 +5,9 @@
 # compares the two; run as root, it also runs the model tests as an unprivileged user. Then it
 # runs the two fuzz targets for a bounded time and replays what they found under
 # UndefinedBehaviorSanitizer, and the differential one (long double against the software type);
-# cross-builds the model tests for arm64 and runs them under qemu-aarch64; runs clang-tidy on the
-# game's code and checks that the code keeps its format.
+# runs the model tests under two emulated x86-64 processors, one with AVX2 and one with SSE2
+# only; cross-builds the model tests for arm64 and runs them under qemu-aarch64; runs clang-tidy
+# on the game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test
@@ -187,6 +188,8 @@ if [ "$status" -ne 0 ]; then
 fi
 awk '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:/ { r = $2 }
   END { printf "== fuzz: extended_differential: %d inputs, %d inputs a second, no difference\n", n, r }' "$log"
+
+bash "$top/scripts/check/emulated_processors.sh" "$jobs"
 
 # The model and its tests cross-built for arm64 and run under qemu-aarch64, where the tools exist.
 if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then

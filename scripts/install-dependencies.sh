@@ -24,6 +24,7 @@ check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy x
              python3 xdotool wmctrl imagemagick)
 # The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
 # cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
+# qemu-user's qemu-x86_64 also runs the model tests under emulated x86-64 processors.
 host_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)
 if [ "$host_architecture" = amd64 ]; then
   check_tools+=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The search for a line's end at every vector width this processor runs, against a plain scan
+// byte by byte.
+#include "simd/line_ends.h"
+#include "vector_widths.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+using namespace quorvane;
+
+namespace {
+
+std::size_t line_end_byte_by_byte(std::span<const unsigned char> bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == 10 || bytes[i] == 26)
+            return i;
+    }
+    return bytes.size();
+}
+
+// Pages whose last bytes hold what a test puts there, followed by a page that may not be read,
+// so that a scan reading past the end of its bytes crashes instead of passing.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::size_t capacity)
+        : page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))), size_((capacity + page_ - 1) / page_ * page_),
+          base_(static_cast<unsigned char*>(
+              ::mmap(nullptr, size_ + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+        if (base_ == MAP_FAILED || ::mprotect(base_ + size_, page_, PROT_NONE) != 0)
+            throw std::runtime_error("no guarded pages");
+    }
+    ~GuardedBytes() { ::munmap(base_, size_ + page_); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    // `bytes` placed so that they end where the readable pages end.
+    std::span<const unsigned char> at_the_end(const std::string& bytes)
+    {
+        unsigned char* const start = base_ + size_ - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), start);
+        return {start, bytes.size()};
+    }
+
+private:
+    std::size_t page_;
+    std::size_t size_;
+    unsigned char* base_;
+};
+
+// Every byte but the two that end a line, those next to them in value or in bit pattern first.
+std::string filler()
+{
+    std::string bytes = "\x09\x0B\x19\x1B\x8A\x9A\x0A\x1A\x2A\x3A\xEA\xFA";
+    bytes.erase(bytes.find('\x0A'), 1);
+    bytes.erase(bytes.find('\x1A'), 1);
+    for (int byte = 0; byte < 256; ++byte)
+        if (byte != 10 && byte != 26 && bytes.find(static_cast<char>(byte)) == std::string::npos)
+            bytes += static_cast<char>(byte);
+    return bytes;
+}
+
+void expect_every_width_finds(std::span<const unsigned char> bytes, const std::string& what)
+{
+    const std::size_t expected = line_end_byte_by_byte(bytes);
+    for (const VectorWidth width : vector_widths_here())
+        ASSERT_EQ(line_end(bytes, width), expected) << what << ", width " << static_cast<int>(width);
+    ASSERT_EQ(line_end(bytes), expected) << what << ", the widest";
+}
+
+// Lengths past several of the widest steps (four vectors of 32 bytes), with one line feed or
+// mark at every offset, a second one after it, or none, and the bytes ending at an unreadable
+// page: the end is found wherever it falls in a step, a vector or the bytes left after them.
+TEST(LineEnd, everyWidthFindsTheFirstEndWhereverItFalls)
+{
+    const std::string other_bytes = filler();
+    GuardedBytes memory(600);
+    for (std::size_t length = 0; length <= 600; ++length) {
+        std::string bytes(length, '\0');
+        for (std::size_t k = 0; k < length; ++k)
+            bytes[k] = other_bytes[(k * 7 + length) % other_bytes.size()];
+        expect_every_width_finds(memory.at_the_end(bytes), "no end in " + std::to_string(length) + " bytes");
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char end : {'\n', '\x1A'}) {
+                std::string with_end = bytes;
+                with_end[at] = end;
+                if (at + 3 < length)
+                    with_end[at + 3] = '\n';
+                expect_every_width_finds(memory.at_the_end(with_end),
+                                         "end at " + std::to_string(at) + " of " + std::to_string(length));
+                if (::testing::Test::HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A long run of bytes without an end, as a long name line gives, then the end.
+TEST(LineEnd, everyWidthCrossesLongRunsWithoutAnEnd)
+{
+    const std::string bytes(70000, 'x');
+    GuardedBytes memory(bytes.size());
+    for (const std::size_t at : {std::size_t{65535}, std::size_t{65536}, std::size_t{69999}}) {
+        std::string with_end = bytes;
+        with_end[at] = '\n';
+        expect_every_width_finds(memory.at_the_end(with_end), "end at " + std::to_string(at));
+    }
+    expect_every_width_finds(memory.at_the_end(bytes), "no end in a long run");
+}
+
+} // namespace
