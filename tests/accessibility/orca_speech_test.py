@@ -39,6 +39,11 @@ def check(condition, message):
 
 def missing_tools():
     """What this machine lacks for Orca to run at all, as one line, or None."""
+    # Orca runs once for each user: one already running is someone's screen reader, or another
+    # run of this test, and is never replaced.
+    running = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, check=False)
+    if running.returncode == 0:
+        return "a free Orca: one of this user's already runs and is left alone"
     missing = [tool for tool in ("orca", "speech-dispatcher", "localedef", "xdotool", "Xvfb", "openbox",
                                  "dbus-run-session") if shutil.which(tool) is None]
     if not os.path.isdir("/usr/lib/speech-dispatcher-modules") or not any(
@@ -145,7 +150,7 @@ def main(game_program, countries, transcript_path):
                     log_parts.append(chunk)
 
         threading.Thread(target=read_log, daemon=True).start()
-        orca = subprocess.Popen(["orca", "--replace", "--user-prefs", os.path.join(home, "orca"),
+        orca = subprocess.Popen(["orca", "--user-prefs", os.path.join(home, "orca"),
                                  "--debug-file", os.ttyname(terminal)], cwd=scratch, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         processes.append(orca)
