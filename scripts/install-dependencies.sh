@@ -22,7 +22,7 @@ control=$top/debian/control
 check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox fluxbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
-             python3 xdotool wmctrl imagemagick orca speech-dispatcher locales)
+             python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps)
 # The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
 # cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
 host_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)

@@ -41,11 +41,12 @@ def missing_tools():
     """What this machine lacks for Orca to run at all, as one line, or None."""
     # Orca runs once for each user: one already running is someone's screen reader, or another
     # run of this test, and is never replaced.
-    running = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, check=False)
-    if running.returncode == 0:
-        return "a free Orca: one of this user's already runs and is left alone"
     missing = [tool for tool in ("orca", "speech-dispatcher", "localedef", "xdotool", "Xvfb", "openbox",
-                                 "dbus-run-session") if shutil.which(tool) is None]
+                                 "dbus-run-session", "pgrep", "xprop") if shutil.which(tool) is None]
+    if "pgrep" not in missing:
+        running = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, check=False)
+        if running.returncode == 0:
+            return "a free Orca: one of this user's already runs and is left alone"
     if not os.path.isdir("/usr/lib/speech-dispatcher-modules") or not any(
             name in os.listdir("/usr/lib/speech-dispatcher-modules") for name in ("sd_dummy", "sd_espeak-ng")):
         missing.append("a speech-dispatcher output module")
@@ -227,6 +228,9 @@ def main(game_program, countries, transcript_path):
         transcript.append(("the window opens", said))
         if not check(found, "Orca never presented the game's window: %r" % said):
             return 1
+        # Orca speaks through speech-dispatcher, not only into its log.
+        check("SPEECH: Using speech server factory: speechdispatcherfactory" in log_text()
+              and "SPEECH: Not available" not in log_text(), "Orca found no speech-dispatcher")
 
         for n in range(13):
             step("Tab %d" % (n + 1), ["Tab"])
