@@ -253,6 +253,12 @@ def main():
         countries_named = [name for menu in continents for name in items.get(menu, [])[:10]]
         check(len(countries_named) == 50 and len(set(countries_named)) == 50 and all(countries_named),
               "fifty distinct country names: %r" % countries_named)
+        # The menu bar's own entries open their menus with Alt and their letter.
+        bar = [node for node in controls if node.get_role() == Role.MENU_BAR][0]
+        titles = {item.get_name(): Atspi.Action.get_key_binding(item, 0) for item in children(bar)
+                  if item.get_role() == Role.MENU_ITEM}
+        check(titles == {"afrique": "Alt+a", "amerique": "Alt+m", "asie": "Alt+s", "europe": "Alt+e",
+                         "oceanie": "Alt+o"}, "the menu bar's keys: %r" % titles)
         europe = {item.get_name(): item for item in children(menus[3])} if len(menus) == 5 else {}
         if check("France" in europe, "europe holds France"):
             france_item = europe["France"]
