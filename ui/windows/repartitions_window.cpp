@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "repartitions_window.h"
 
-#include "extended_math.h"
 #include "accessibility.h"
+#include "extended_math.h"
 #include "game_error.h"
 #include "game_window.h"
 #include "messages.h"
