@@ -15,6 +15,7 @@ transcript of what Orca said goes to TRANSCRIPT when given.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -85,12 +86,29 @@ def private_settings(environment, home):
     with open(os.path.join(speechd, "speechd.conf"), "w", encoding="utf-8") as conf:
         conf.write('AddModule "%s" "sd_%s" "%s.conf"\nDefaultModule %s\nAudioOutputMethod "libao"\n'
                    'DefaultLanguage "fr"\n'
-                   'LogLevel 1\nLogDir "%s"\nTimeout 60\n' % (module, module, module, module,
+                   'LogLevel 1\nLogDir "%s"\nTimeout 5\n' % (module, module, module, module,
                                                              os.path.join(home, "speechd-log")))
     with open(os.path.join(home, ".libao"), "w", encoding="utf-8") as libao:
         libao.write("default_driver=null\n")
     os.makedirs(os.path.join(home, "speechd-log"))
     os.makedirs(os.path.join(home, "orca"))
+
+
+def stop_speech_dispatcher(runtime):
+    """Ends the speech-dispatcher Orca started for this run: the one whose socket lies in this
+    run's runtime folder (its output module ends with it)."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                arguments = cmdline.read().split(b"\0")
+        except OSError:
+            continue
+        if arguments and os.path.basename(arguments[0]) == b"speech-dispatcher" and any(
+                runtime.encode() in argument for argument in arguments):
+            try:
+                os.kill(int(pid), signal.SIGTERM)
+            except OSError:
+                pass
 
 
 def check_what_was_heard(heard):
@@ -261,6 +279,7 @@ def main(game_program, countries, transcript_path):
         check_what_was_heard([utterance for _, said in transcript for utterance in said])
     finally:
         desktop_session.stop(processes)
+        stop_speech_dispatcher(os.environ["XDG_RUNTIME_DIR"])
         lines = []
         for label, said in transcript:
             lines.append("[%s]" % label)
