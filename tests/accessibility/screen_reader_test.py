@@ -300,6 +300,9 @@ def main():
             if dialog is None:
                 return None, None
             inside = list(descendants(dialog))
+            check(all(node.get_role() not in (Role.FILLER, Role.SCROLL_BAR) and node.get_child_count() == 0
+                      for node in inside), "the Repartitions window holds only its button and its panel: %r" %
+                  [(node.get_role().value_nick, node.get_name(), node.get_child_count()) for node in inside])
             buttons = [n for n in inside if n.get_role() == Role.PUSH_BUTTON and n.get_name() == "Visualisation"]
             panels = [n for n in inside if n.get_role() == Role.TEXT and n.get_name() == "Répartition par secteur"]
             if not check(len(buttons) == 1 and len(panels) == 1, "Repartitions holds its button and its panel"):
