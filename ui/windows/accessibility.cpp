@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QDialog>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -234,8 +235,9 @@ bool making_qt_own_panel = false;
 QAccessibleInterface* text_panel(QObject* object)
 {
     // Qt's interface comes from Qt's own factory, by asking again while this one stands aside;
-    // the cache then holds it too, and the panel's interface deletes it when it goes.
-    if (making_qt_own_panel)
+    // the cache then holds it too, and the panel's interface deletes it when it goes. A debug
+    // build of Qt asserts that an object is cached once: there the panel keeps Qt's interface.
+    if (making_qt_own_panel || QLibraryInfo::isDebugBuild())
         return nullptr;
     making_qt_own_panel = true;
     QAccessibleInterface* qt_own = QAccessible::queryAccessibleInterface(object);
