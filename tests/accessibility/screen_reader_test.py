@@ -20,9 +20,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-SESSION_MARK = "QUORVANE_ATSPI_TEST_SESSION"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_session  # noqa: E402
 
 # Keys are sent as X key codes: those of Xvfb's default keymap (evdev, pc105).
 KEY_CONTROL = 37
@@ -43,40 +43,10 @@ def check(condition, message):
 
 def wait_for(what, probe, seconds=20.0):
     """The first true value of probe() within the time, else None (and a failure)."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = probe()
-        if value:
-            return value
-        time.sleep(0.1)
-    failures.append("gave up waiting for " + what)
-    return None
-
-
-def start_x_server(scratch):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=scratch)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 20
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise SystemExit("Xvfb did not report its display")
-    return server, ":" + number.decode().strip()
-
-
-def root_property(display, name):
-    result = subprocess.run(["xprop", "-display", display, "-root", name], capture_output=True, text=True,
-                            check=False)
-    return result.returncode == 0 and "not found" not in result.stdout and "no such atom" not in result.stdout
+    value = desktop_session.wait_until(probe, seconds)
+    if not value:
+        failures.append("gave up waiting for " + what)
+    return value
 
 
 def x_window_named(display, title):
@@ -130,6 +100,35 @@ def main():
                 names += [found.get_target(i).get_name() for i in range(found.get_n_targets())]
         return names
 
+    def qt_role_name(node):
+        # Asked of Qt itself: the client library may name a role from its own translations.
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+
+        def call(name, path, interface, method, arguments, answer):
+            return bus.call_sync(name, path, interface, method, arguments, GLib.VariantType(answer),
+                                 Gio.DBusCallFlags.NONE, 10000, None).unpack()
+
+        pid = node.get_process_id()
+        names = [name for name in call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                       "ListNames", None, "(as)")[0] if name.startswith(":")]
+        for name in names:
+            try:
+                owner = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)), "(u)")[0]
+            except GLib.Error:
+                continue
+            if owner == pid:
+                try:
+                    return call(name, node.path, "org.a11y.atspi.Accessible", "GetLocalizedRoleName", None, "(s)")[0]
+                except GLib.Error:
+                    continue
+        return None
+
     def text_of(node):
         return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
@@ -157,7 +156,10 @@ def main():
         play_folder = os.path.join(scratch, "partie")
         os.mkdir(play_folder)
         shutil.copy(countries, os.path.join(play_folder, "countries.txt"))
-        game_environment = dict(environment, QT_QPA_PLATFORM="xcb")
+        # A French desktop: Qt takes its language from LANG, whether the system has its locale or not.
+        game_environment = dict(environment, QT_QPA_PLATFORM="xcb", LANG="fr_FR.UTF-8", LANGUAGE="fr")
+        game_environment.pop("LC_ALL", None)
+        game_environment.pop("LC_MESSAGES", None)
         game_environment.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
         if switch == "desktop":
             # What a desktop's "assistive technologies" setting does.
@@ -192,11 +194,12 @@ def main():
             check(key in main.get_description(), "the main window's description names " + key)
 
         controls = list(descendants(main))
-        # Role, name, whether a description is wanted, the label it is labelled by.
+        # Role, name, whether a description is wanted, the label it is labelled by. A label says
+        # its panel's name, the name a screen reader gives the panel; its text is the caption.
         expected = [
-            (Role.TEXT, "Monde, joueur 1", True, "1 :"),
-            (Role.TEXT, "Monde, joueur 2", True, "2 :"),
-            (Role.TEXT, "Année", True, "Annee"),
+            (Role.TEXT, "Monde, joueur 1", True, "Monde, joueur 1"),
+            (Role.TEXT, "Monde, joueur 2", True, "Monde, joueur 2"),
+            (Role.TEXT, "Année", True, "Année"),
             (Role.TEXT, "Économie du joueur dans le pays", True, None),
             (Role.TEXT, "Vue du pays", True, None),
             (Role.PUSH_BUTTON, "Vue 1", True, None),
@@ -207,9 +210,9 @@ def main():
             (Role.PUSH_BUTTON, "Je regarde un pays", True, None),
             (Role.PUSH_BUTTON, "Commencement", True, None),
             (Role.PUSH_BUTTON, "Droits d'auteur gratuits", True, None),
-            (Role.LABEL, "Annee", False, None),
-            (Role.LABEL, "1 :", False, None),
-            (Role.LABEL, "2 :", False, None),
+            (Role.LABEL, "Année", False, None),
+            (Role.LABEL, "Monde, joueur 1", False, None),
+            (Role.LABEL, "Monde, joueur 2", False, None),
             (Role.LABEL, "Bits mondiaux production puis chômage", False, None),
             (Role.LABEL, "selon compilateur americain", False, None),
             (Role.MENU_BAR, "Continents", True, None),
@@ -227,10 +230,21 @@ def main():
                 label_node = [n for n in controls if n.get_role() == Role.LABEL and n.get_name() == label][0]
                 check(related(label_node, Atspi.RelationType.LABEL_FOR) == [name], "%r is the label for %r" %
                       (label, name))
-        # Every control a reader lands on is named; fillers hold no control.
+        # Every object a reader lands on is named; a text panel holds no viewport or scroll bar, and
+        # a button controls nothing a reader could go to.
         for node in controls:
-            if node.get_role() not in (Role.FILLER, Role.SCROLL_BAR):
-                check(node.get_name().strip() != "", "a %s with no name" % node.get_role().value_nick)
+            check(node.get_name().strip() != "", "a %s with no name" % node.get_role().value_nick)
+            check(node.get_role() != Role.SCROLL_BAR, "a scroll bar %r in the window" % node.get_name())
+            check(node.get_role() != Role.FILLER or not node.get_state_set().contains(Atspi.StateType.FOCUSED),
+                  "a focused filler %r" % node.get_name())
+            check(related(node, Atspi.RelationType.CONTROLLER_FOR) == [],
+                  "%r is a controller for %r" % (node.get_name(), related(node, Atspi.RelationType.CONTROLLER_FOR)))
+        for panel in [node for node in controls if node.get_role() == Role.TEXT]:
+            check(panel.get_child_count() == 0, "%r holds %d objects" % (panel.get_name(), panel.get_child_count()))
+
+        # Qt's bridge names its roles in the desktop's language, French here.
+        frame_role = qt_role_name(main)
+        check(frame_role == "cadre", "Qt names the main window's role %r" % frame_role)
 
         continents = ["afrique", "amerique", "asie", "europe", "oceanie"]
         menus = [node for node in controls if node.get_role() == Role.POPUP_MENU]
@@ -239,6 +253,19 @@ def main():
         countries_named = [name for menu in continents for name in items.get(menu, [])[:10]]
         check(len(countries_named) == 50 and len(set(countries_named)) == 50 and all(countries_named),
               "fifty distinct country names: %r" % countries_named)
+        # The menu bar's own entries open their menus with Alt and their letter.
+        bar = [node for node in controls if node.get_role() == Role.MENU_BAR][0]
+        titles = {item.get_name(): Atspi.Action.get_key_binding(item, 0) for item in children(bar)
+                  if item.get_role() == Role.MENU_ITEM}
+        check(titles == {"afrique": "Alt+a", "amerique": "Alt+m", "asie": "Alt+s", "europe": "Alt+e",
+                         "oceanie": "Alt+o"}, "the menu bar's keys: %r" % titles)
+        europe = {item.get_name(): item for item in children(menus[3])} if len(menus) == 5 else {}
+        if check("France" in europe, "europe holds France"):
+            france_item = europe["France"]
+            check(france_item.get_description() == "europe, pays 4 sur 10.",
+                  "France's description: %r" % france_item.get_description())
+            check(Atspi.Action.get_key_binding(france_item, 0) == "F;Alt+E, F;Alt+E, F",
+                  "France's keys: %r" % Atspi.Action.get_key_binding(france_item, 0))
         for menu in continents:
             blank = items.get(menu, [])[10:]
             wanted = ["Entrée vide, sans effet"] if menu in ("amerique", "oceanie") else []
@@ -273,6 +300,9 @@ def main():
             if dialog is None:
                 return None, None
             inside = list(descendants(dialog))
+            check(all(node.get_role() not in (Role.FILLER, Role.SCROLL_BAR) and node.get_child_count() == 0
+                      for node in inside), "the Repartitions window holds only its button and its panel: %r" %
+                  [(node.get_role().value_nick, node.get_name(), node.get_child_count()) for node in inside])
             buttons = [n for n in inside if n.get_role() == Role.PUSH_BUTTON and n.get_name() == "Visualisation"]
             panels = [n for n in inside if n.get_role() == Role.TEXT and n.get_name() == "Répartition par secteur"]
             if not check(len(buttons) == 1 and len(panels) == 1, "Repartitions holds its button and its panel"):
@@ -320,43 +350,9 @@ def main():
         shutil.rmtree(scratch, ignore_errors=True)
 
 
-def desktop_session():
-    """A virtual X server, a window manager and a D-Bus session of their own, as a desktop has
-    them; the accessibility bus and its registry start from the session on demand (they need the
-    display to send keys) and end with it. Runs this script again inside them."""
-    home = tempfile.mkdtemp(prefix="quorvane-atspi-home-")
-    runtime = tempfile.mkdtemp(prefix="quorvane-atspi-run-")
-    os.chmod(runtime, 0o700)
-    processes = []
-    try:
-        x_server, display = start_x_server(home)
-        processes.append(x_server)
-        environment = dict(os.environ, DISPLAY=display, HOME=home, XDG_RUNTIME_DIR=runtime, **{SESSION_MARK: "1"})
-        for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-            environment.pop(name, None)
-        # A window manager gives the game the keyboard focus, as on a desktop.
-        processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=environment, cwd=home,
-                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        if wait_for("the window manager", lambda: root_property(display, "_NET_SUPPORTING_WM_CHECK")) is None:
-            print("FAIL:", failures[-1])
-            return 1
-        return subprocess.run(["dbus-run-session", "--", sys.executable] + sys.argv, env=environment,
-                              check=False).returncode
-    finally:
-        for process in reversed(processes):
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        shutil.rmtree(runtime, ignore_errors=True)
-        shutil.rmtree(home, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    if os.environ.get(SESSION_MARK) != "1":
-        sys.exit(desktop_session())
+    if not desktop_session.inside_session():
+        sys.exit(desktop_session.run_in_session())
     main()
     for failure in failures:
         print("FAIL:", failure)

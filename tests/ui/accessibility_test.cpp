@@ -9,8 +9,10 @@
 #include "text_panel_widget.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +59,7 @@ private slots:
     void exportKeysAreAnnouncedWithTheWindow();
     void repartitionsIsADialogOfTheMainWindow();
     void chartFiguresAreSpokenInWords();
+    void anOperationIsToldWithoutMovingTheFocus();
 };
 
 void AccessibilityTest::everyControlIsNamedByWhatItShows_data()
@@ -79,9 +82,10 @@ void AccessibilityTest::everyControlIsNamedByWhatItShows_data()
     QTest::newRow("Button11") << "Button11" << QAccessible::Button << "Je regarde un pays" << true;
     QTest::newRow("Beginning") << "Beginning" << QAccessible::Button << "Commencement" << true;
     QTest::newRow("Button13") << "Button13" << QAccessible::Button << "Droits d'auteur gratuits" << true;
-    QTest::newRow("Label2") << "Label2" << QAccessible::StaticText << "Annee" << false;
-    QTest::newRow("Label1") << "Label1" << QAccessible::StaticText << "1 :" << false;
-    QTest::newRow("Label3") << "Label3" << QAccessible::StaticText << "2 :" << false;
+    // A screen reader names a panel by its label: the label says the panel's name.
+    QTest::newRow("Label2") << "Label2" << QAccessible::StaticText << "Année" << false;
+    QTest::newRow("Label1") << "Label1" << QAccessible::StaticText << "Monde, joueur 1" << false;
+    QTest::newRow("Label3") << "Label3" << QAccessible::StaticText << "Monde, joueur 2" << false;
     QTest::newRow("Label6") << "Label6" << QAccessible::StaticText << "Bits mondiaux production puis chômage" << false;
     QTest::newRow("Label7") << "Label7" << QAccessible::StaticText << "selon compilateur americain" << false;
     QTest::newRow("MainMenu1") << "MainMenu1" << QAccessible::MenuBar << "Continents" << true;
@@ -105,9 +109,16 @@ void AccessibilityTest::everyControlIsNamedByWhatItShows()
     QCOMPARE(accessible(widget)->role(), role);
     QCOMPARE(name_of(widget), name);
     QCOMPARE(!description_of(widget).isEmpty(), described);
-    // The name is for the ear only: the panel still shows its own name.
+    // The name is for the ear only: the panel still shows its own name, the label its caption.
     if (auto* panel = qobject_cast<TextPanelWidget*>(widget))
         QCOMPARE(panel->lines(), QStringList{control});
+    if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->buddy() != nullptr)
+        QVERIFY(label->text() != name);
+    // Nothing a reader could go to is driven by a button: its click reaches the window alone.
+    QVERIFY(accessible(widget)->relations(QAccessible::Controller).isEmpty());
+    // A panel is its text: no viewport, no hidden scroll bar inside.
+    if (qobject_cast<TextPanelWidget*>(widget) != nullptr)
+        QCOMPARE(accessible(widget)->childCount(), 0);
 }
 
 void AccessibilityTest::labelsAreTiedToThePanelsTheyCaption_data()
@@ -206,6 +217,16 @@ void AccessibilityTest::countryEntriesKeepTheirCaptionAsName()
             QString caption = action->text();
             caption.remove(QLatin1Char('&'));
             QCOMPARE(entry->text(QAccessible::Name), caption);
+            // Its continent and place, and the keys that choose it, as the reader says them.
+            const auto place = menu->actions().indexOf(action) + 1;
+            QCOMPARE(entry->text(QAccessible::Description),
+                     QStringLiteral("%1, pays %2 sur 10.").arg(menu->accessibleName()).arg(place));
+            const QString menu_letter = QKeySequence::mnemonic(menu->title()).toString().right(1);
+            const QString letter = QKeySequence::mnemonic(action->text()).toString().right(1);
+            QAccessibleActionInterface* actions = entry->actionInterface();
+            QVERIFY(actions != nullptr);
+            const QString path = QStringLiteral("Alt+%1, %2").arg(menu_letter, letter);
+            QCOMPARE(actions->keyBindingsForAction(actions->actionNames().front()), (QStringList{letter, path, path}));
             ++named;
         }
     }
@@ -260,6 +281,42 @@ void AccessibilityTest::chartFiguresAreSpokenInWords()
                             "Secteur 3 : 18 ; Secteur 4 : -4 ; Secteur 5 : 0 ; Secteur 6 : 7 ; "
                             "Secteur 7 : 5 ; Secteur 8 : 11 ; Secteur 9 : 35 ; Secteur 10 : 1."));
     QCOMPARE(lines.first(), sector_chart::heading_line(QStringLiteral("Perou"), shown_export.variant));
+    // Read line by line, a sector line says its number and figure, its bar as blanks of the same
+    // length, so that every offset still meets its own character.
+    QAccessibleTextInterface* text = accessible(form.Memo1)->textInterface();
+    QVERIFY(text != nullptr);
+    int start = 0;
+    int end = 0;
+    const int second_line = static_cast<int>(lines.first().size()) + 1;
+    const QString read = text->textAtOffset(second_line, QAccessible::LineBoundary, &start, &end);
+    QCOMPARE(read.size(), lines[1].size() + (read.endsWith(QLatin1Char('\n')) ? 1 : 0));
+    QCOMPARE(read.trimmed(), QStringLiteral("1 :\t32"));
+    QCOMPARE(text->characterCount(), static_cast<int>(form.Memo1->toPlainText().size()));
+    QVERIFY(!text->text(0, text->characterCount()).contains(sector_chart::positive_bar_glyph));
+    QVERIFY(!text->text(0, text->characterCount()).contains(sector_chart::negative_bar_glyph));
+    // The main window's panels say what they hold, bars or not.
+    ShownMainWindow main;
+    main.form.Memo1->setPlainText(QString(3, sector_chart::positive_bar_glyph));
+    QCOMPARE(accessible(main.form.Memo1)->textInterface()->text(0, 3), QString(3, sector_chart::positive_bar_glyph));
+}
+
+void AccessibilityTest::anOperationIsToldWithoutMovingTheFocus()
+{
+    ShownMainWindow shown;
+    shown.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&shown.form));
+    shown.form.Button13->setFocus();
+    QTest::keyClick(shown.form.Button13, Qt::Key_Space);
+    // What the screen reader is shown: a notification named by the sentence.
+    auto* notice = shown.form.findChild<QObject*>(QStringLiteral("ScreenReaderNotice"), Qt::FindDirectChildrenOnly);
+    QVERIFY(notice != nullptr);
+    QCOMPARE(accessible(notice)->role(), QAccessible::Notification);
+    QCOMPARE(name_of(notice), QStringLiteral("Auteur, Brenlo, 2013."));
+    QCOMPARE(QApplication::focusWidget(), shown.form.Button13);
+    // The notification belongs to no control: the window's children stay its own.
+    QAccessibleInterface* client = accessible(shown.form.centralWidget());
+    for (int i = 0; i < client->childCount(); ++i)
+        QVERIFY(client->child(i)->role() != QAccessible::Notification);
 }
 
 QTEST_MAIN(AccessibilityTest)

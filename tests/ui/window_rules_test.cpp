@@ -15,21 +15,6 @@
 
 namespace {
 
-// The access letter of a marked caption, case-folded, or a null character.
-QChar access_letter(const QString& marked)
-{
-    for (qsizetype at = 0; at + 1 < marked.size(); ++at) {
-        if (marked[at] != u'&')
-            continue;
-        if (marked[at + 1] == u'&') {
-            ++at;
-            continue;
-        }
-        return marked[at + 1].toCaseFolded();
-    }
-    return {};
-}
-
 QString without_marks(QString marked)
 {
     QString text;
@@ -174,7 +159,8 @@ private slots:
         QSet<QChar> letters;
         for (qsizetype i = 0; i < captions.size(); ++i) {
             QCOMPARE(without_marks(marked[i]), captions[i]);
-            const QChar letter = access_letter(marked[i]);
+            const QString marked_letter = access_letter(marked[i]);
+            const QChar letter = marked_letter.isEmpty() ? QChar() : marked_letter.front().toCaseFolded();
             const bool has_letters =
                 std::any_of(captions[i].begin(), captions[i].end(), [](QChar c) { return c.isLetterOrNumber(); });
             QCOMPARE(!letter.isNull(), has_letters);
@@ -184,6 +170,30 @@ private slots:
             }
         }
         QCOMPARE(static_cast<int>(letters.size()), distinct_letters);
+    }
+
+    void accessLetterIsReadFromTheMark_data()
+    {
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("first") << "&afrique"
+                               << "A";
+        QTest::newRow("inside") << "a&merique"
+                                << "M";
+        QTest::newRow("an ampersand of the text first") << "R&&D &x"
+                                                        << "X";
+        QTest::newRow("only ampersands of the text") << "R&&D"
+                                                     << "";
+        QTest::newRow("no mark") << "Congo"
+                                 << "";
+        QTest::newRow("a mark at the end") << "Congo&"
+                                           << "";
+    }
+    void accessLetterIsReadFromTheMark()
+    {
+        QFETCH(QString, marked);
+        QFETCH(QString, letter);
+        QCOMPARE(access_letter(marked), letter);
     }
 
     void accessLetterGoesToTheFirstFreeLetter()

@@ -113,3 +113,15 @@ QStringList with_access_letters(const QStringList& captions)
     }
     return result;
 }
+
+QString access_letter(const QString& marked)
+{
+    for (qsizetype at = 0; at + 1 < marked.size(); ++at) {
+        if (marked[at] != u'&')
+            continue;
+        if (marked[at + 1] != u'&')
+            return marked[at + 1].toUpper();
+        ++at; // "&&" is an "&" of the text
+    }
+    return {};
+}

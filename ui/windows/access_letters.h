@@ -10,3 +10,7 @@
 // one. A caption without letters or digits gets none. An "&" already in a caption is kept as
 // text.
 QStringList with_access_letters(const QStringList& captions);
+
+// The access letter a caption marked by with_access_letters carries, in upper case, or an empty
+// string.
+QString access_letter(const QString& marked);

@@ -3,6 +3,7 @@
 #include "main_window.h"
 
 #include "access_letters.h"
+#include "accessibility.h"
 #include "frame_extents.h"
 #include "game_window.h"
 #include "help_box.h"
@@ -89,10 +90,14 @@ void TForm1::build_controls(QWidget* client)
             setTabOrder(previous_in_tab_order, control);
         previous_in_tab_order = control;
     }
-    // A label's panel comes later in the layout than the label.
+    // A label's panel comes later in the layout than the label. A screen reader names a panel
+    // by its label, so the label says the panel's name; its caption stays as it is.
     for (const Control& row : main_window_layout::controls) {
-        if (row.labels != nullptr)
-            (this->*std::get<QLabel * TForm1::*>(row.field))->setBuddy(this->*row.labels);
+        if (row.labels == nullptr)
+            continue;
+        QLabel* label = this->*std::get<QLabel * TForm1::*>(row.field);
+        label->setBuddy(this->*row.labels);
+        label->setAccessibleName((this->*row.labels)->accessibleName());
     }
 }
 
@@ -108,8 +113,11 @@ QWidget* TForm1::make_control(const Control& row, QWidget* client)
     auto* button =
         make_game_button(client, QString::fromLatin1(row.name), row.geometry, QString::fromUtf8(row.caption));
     this->*std::get<QPushButton * TForm1::*>(row.field) = button;
+    // Connected in the button's own name: a screen reader would take the window receiving the
+    // signal for a control the button drives.
     if (row.click != nullptr)
-        connect(button, &QPushButton::clicked, this, [this, button, handler = row.click] { (this->*handler)(button); });
+        connect(button, &QPushButton::clicked, button,
+                [this, button, handler = row.click] { (this->*handler)(button); });
     return button;
 }
 
@@ -134,12 +142,13 @@ void TForm1::build_menus()
         menu->setFont(font());
         MainMenu1->addMenu(menu);
         this->*continent.field = menu;
-        add_country_items(menu, continent, country);
+        add_country_items(menu, continent, country, access_letter(menu_titles[static_cast<qsizetype>(m)]));
         country += static_cast<int>(continent.items.size());
     }
 }
 
-void TForm1::add_country_items(QMenu* menu, const ContinentMenu& continent, int countries_before)
+void TForm1::add_country_items(QMenu* menu, const ContinentMenu& continent, int countries_before,
+                               const QString& menu_letter)
 {
     QStringList captions;
     for (std::size_t i = 0; i < continent.items.size(); ++i)
@@ -154,6 +163,13 @@ void TForm1::add_country_items(QMenu* menu, const ContinentMenu& continent, int 
         action->setObjectName(QString::fromLatin1(item.name));
         action->setData(countries_before + 1 + static_cast<int>(i));
         this->*item.field = action;
+        const QString letter = access_letter(texts[static_cast<qsizetype>(i)]);
+        describe_menu_entry(*action,
+                            QStringLiteral("%1, pays %2 sur %3.")
+                                .arg(QString::fromLatin1(continent.caption))
+                                .arg(i + 1)
+                                .arg(continent.items.size()),
+                            letter, QStringLiteral("Alt+%1, %2").arg(menu_letter, letter));
         connect(action, &QAction::triggered, this, [this, action, handler = item.click] { (this->*handler)(action); });
     }
     if (continent.blank_field != nullptr) {

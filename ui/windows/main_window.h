@@ -186,15 +186,18 @@ private:
     // The control of one row of the layout, in its field, its click connected.
     QWidget* make_control(const main_window_layout::Control& row, QWidget* client);
     void build_menus();
-    // A continent's items, in its field, selecting the countries after `countries_before`.
-    void add_country_items(QMenu* menu, const main_window_layout::ContinentMenu& continent, int countries_before);
+    // A continent's items, in its field, selecting the countries after `countries_before`;
+    // `menu_letter` opens the menu.
+    void add_country_items(QMenu* menu, const main_window_layout::ContinentMenu& continent, int countries_before,
+                           const QString& menu_letter);
     void add_keyboard_shortcuts();
     // Accessible names and descriptions in French of the window, its client area and menu bar.
     void describe_for_screen_readers();
     // The country index an item carries, stored as the selected country.
     void select_country_of(const QAction* item);
     void place_on_desktop();
-    // Runs one of the game's operations for a click; a failure goes to the failure box.
+    // Runs one of the game's operations for a click; a failure goes to the failure box, and an
+    // operation that ends well is told to a screen reader in a sentence.
     void run_operation(quorvane::Operation operation, const quorvane::OperationInputs& inputs = {});
 
     quorvane::Game& game_;

@@ -3,6 +3,9 @@
 #include "main_window.h"
 
 #include "guarded_operation.h"
+#include "screen_reader_notice.h"
+#include "spoken_results.h"
+#include "text_panel_widget.h"
 
 #include <QAction>
 #include <QScopeGuard>
@@ -32,10 +35,16 @@ void TForm1::run_operation(Operation operation, const quorvane::OperationInputs&
         return;
     operation_under_way_ = true;
     const QScopeGuard under_way_ends([this] { operation_under_way_ = false; });
-    run_guarded([this, operation, &inputs] {
+    bool ended_well = false;
+    run_guarded([this, operation, &inputs, &ended_well] {
         ExportDisplay display(repartitions_);
         quorvane::run_operation(game_, operation, display, inputs);
+        ended_well = true;
     });
+    // A failure speaks through its box.
+    if (ended_well)
+        announce_to_screen_reader(*this, spoken_result(operation, {Memo1->lines(), Memo2->lines(), Memo5->lines(),
+                                                                   Memo6->lines(), Memo7->lines()}));
 }
 
 void TForm1::BeginningClick(QObject*) { run_operation(Operation::new_game); }

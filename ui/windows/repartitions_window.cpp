@@ -2,10 +2,12 @@
 // The Repartitions window (TForm2): its panel, its button and its chart.
 #include "repartitions_window.h"
 
+#include "accessibility.h"
 #include "extended_math.h"
 #include "game_error.h"
 #include "game_window.h"
 #include "messages.h"
+#include "screen_reader_notice.h"
 #include "sector_chart.h"
 #include "text_panel_widget.h"
 
@@ -243,7 +245,9 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
     Memo1->setGeometry(24, 40, 377, 225);
 
     setTabOrder(Visualisation, Memo1);
-    connect(Visualisation, &QPushButton::clicked, this, &TForm2::VisualisationClick);
+    // Connected in the button's own name: a screen reader would take the window receiving the
+    // signal for a control the button drives.
+    connect(Visualisation, &QPushButton::clicked, Visualisation, [this] { VisualisationClick(); });
     // A cursor put next to chart text takes its format; the player's text must not.
     connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm2::keep_typing_unmarked);
     Memo1->installEventFilter(this);
@@ -255,6 +259,7 @@ TForm2::TForm2(QWidget* owner) : QWidget(owner, window_flags)
         QStringLiteral("Dessine dans le panneau la répartition par secteur du dernier export."));
     Memo1->setAccessibleName(QStringLiteral("Répartition par secteur"));
     Memo1->setAccessibleDescription(QStringLiteral("Vide tant que Visualisation n'a rien dessiné."));
+    read_chart_bars_as_blanks(*Memo1);
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
@@ -353,7 +358,12 @@ void TForm2::show_export(const ExportShown& shown)
     run_modal();
 }
 
-void TForm2::VisualisationClick() { draw_chart(); }
+void TForm2::VisualisationClick()
+{
+    draw_chart();
+    // The focus stays on the button; the chart's figures are said in words.
+    announce_to_screen_reader(*this, Memo1->accessibleDescription());
+}
 
 void TForm2::draw_chart()
 {
