@@ -176,6 +176,8 @@ public:
     void Cambodgia1Click(QObject* Sender);
     void Laos1Click(QObject* Sender);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -199,4 +201,6 @@ private:
     quorvane::Game& game_;
     RepartitionsDisplay& repartitions_;
     bool placed_ = false;
+    // Placed before the map by its own rectangle; its frame is put on the rule once mapped.
+    bool frame_check_pending_ = false;
 };
