@@ -15,13 +15,15 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 control=$top/debian/control
 
 # The check's own tools: sanitizers, fuzzing, benchmarks, format and lint checks, the virtual X
-# server and window manager of the program tests, the desktop and AppStream validators, the
-# Debian package tools, the accessibility bus a screen reader listens on, and what the soak
-# drives the real program with (xdotool, wmctrl, ImageMagick's screenshots).
+# server and the window managers of the program tests (KWin with its usual Breeze frame and Mesa's
+# software renderer to composite with, Mutter and six others), the desktop and AppStream
+# validators, the Debian package tools, the accessibility bus a screen reader listens on, and what
+# the soak drives the real program with (xdotool, wmctrl, ImageMagick's screenshots).
 check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox fluxbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
-             python3 xdotool wmctrl imagemagick)
+             python3 xdotool wmctrl imagemagick
+             kwin-x11 kwin-style-breeze libgl1-mesa-dri mutter fvwm icewm xfwm4 metacity)
 # The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
 # cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
 host_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)

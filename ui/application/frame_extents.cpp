@@ -208,6 +208,18 @@ void configure_position(const X11Window& x11, QPoint client)
     xcb_flush(x11.connection);
 }
 
+// The client area's top-left corner on the screen; none once the window has gone.
+std::optional<QPoint> client_on_root(const X11Window& x11)
+{
+    xcb_generic_error_t* error = nullptr;
+    const ReplyPtr<xcb_translate_coordinates_reply_t> on_root(xcb_translate_coordinates_reply(
+        x11.connection, xcb_translate_coordinates(x11.connection, x11.id, x11.screen->root, 0, 0), &error));
+    const ErrorPtr lost(error);
+    if (lost || !on_root)
+        return std::nullopt;
+    return QPoint(on_root->dst_x, on_root->dst_y);
+}
+
 // The window's viewable client area's top-left corner on the screen, and the frame extents the
 // manager has set on it, once it has both; none if the deadline passes first.
 std::optional<std::pair<QPoint, std::vector<std::uint32_t>>>
@@ -222,12 +234,10 @@ managed_frame(const X11Window& x11, const Atoms& names, std::chrono::steady_cloc
             return std::nullopt;
         auto frame = property(x11.connection, x11.id, names.extents, XCB_ATOM_CARDINAL, 4);
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && frame.size() == 4) {
-            const ReplyPtr<xcb_translate_coordinates_reply_t> on_root(xcb_translate_coordinates_reply(
-                x11.connection, xcb_translate_coordinates(x11.connection, x11.id, x11.screen->root, 0, 0), &error));
-            const ErrorPtr lost(error);
-            if (lost || !on_root)
+            const std::optional<QPoint> client = client_on_root(x11);
+            if (!client)
                 return std::nullopt;
-            return std::pair{QPoint(on_root->dst_x, on_root->dst_y), std::move(frame)};
+            return std::pair{*client, std::move(frame)};
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
@@ -287,14 +297,20 @@ void place_frame_once_mapped(QWidget& window, FramePlacement place)
     if (!manager_supports(x11->connection, x11->screen->root, names, names.extents))
         return;
     // Nothing is painted while this waits: the event loop has not run since the map.
-    const auto managed = managed_frame(*x11, names, std::chrono::steady_clock::now() + answer_wait);
+    const auto deadline = std::chrono::steady_clock::now() + answer_wait;
+    const auto managed = managed_frame(*x11, names, deadline);
     const ReplyPtr<xcb_get_geometry_reply_t> geometry = geometry_of(*x11);
     if (!managed || !geometry)
         return;
     const QPoint client = client_point(*x11, *geometry, managed->second, place);
-    // Qt learns the new place from the manager's notice, as after a move by the player.
-    if (client != managed->first)
-        configure_position(*x11, client);
+    if (client == managed->first)
+        return;
+    // Qt learns the new place from the manager's notice, as after a move by the player. The
+    // manager moves the window when it comes to the request; until it has, nothing is painted,
+    // so that a compositing manager never shows the window at its first place.
+    configure_position(*x11, client);
+    while (client_on_root(*x11).value_or(client) != client && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 #else
     Q_UNUSED(window);
     Q_UNUSED(place);
