@@ -319,10 +319,19 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
 }
 
 // With no window manager the window has no frame: at any scale its own rectangle is centred to
-// the screen's pixel, and it keeps the size it asked for.
-class UnframedProgramWindow : public ::testing::TestWithParam<const char*> {};
+// the screen's pixel, and it keeps the size it asked for. Qt's standard options are taken as a
+// launcher may pass them: the display named by -display alone, the style, the direction; a
+// geometry that places the window is the player's, which the program does not centre over.
+struct UnframedRun {
+    const char* name;
+    const char* scale;
+    std::vector<std::string> qt_options;          // with -display in place of DISPLAY when any
+    std::optional<std::pair<int, int>> placed_at; // none: centred
+};
 
-TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
+class UnframedProgramWindow : public ::testing::TestWithParam<UnframedRun> {};
+
+TEST_P(UnframedProgramWindow, isPlacedToTheScreenPixel)
 {
     VirtualDisplay server;
     TemporaryFolder folder("quorvane-unframed");
@@ -330,14 +339,23 @@ TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
 
     ChildOptions options = game_options(server, folder);
-    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam().scale;
+    const std::vector<std::string>& qt_options = GetParam().qt_options;
+    if (!qt_options.empty()) {
+        options.set_environment.erase("DISPLAY");
+        options.unset_environment = {"DISPLAY"};
+        options.arguments.insert(options.arguments.end(), {"-display", server.name()});
+        options.arguments.insert(options.arguments.end(), qt_options.begin(), qt_options.end());
+    }
     ChildProcess game(options);
     std::vector<Window> shown;
     ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
     ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
+    EXPECT_EQ(utf8_title(display.get(), shown.front()), "Quorvane");
     const ScreenRect placed = client_rectangle(display.get(), shown.front());
-    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam()) + 0.5)));
-    const auto [left, top] = centred_on_screen(display.get(), placed.width, placed.height);
+    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam().scale) + 0.5)));
+    const auto [left, top] =
+        GetParam().placed_at.value_or(centred_on_screen(display.get(), placed.width, placed.height));
     EXPECT_EQ(placed.x, left);
     EXPECT_EQ(placed.y, top);
 
@@ -347,12 +365,16 @@ TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
     EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, UnframedProgramWindow, ::testing::Values("1.25", "1.5", "1.75", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& test_info) {
-                             std::string name = std::string("scale") + test_info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ScalesAndQtOptions, UnframedProgramWindow,
+    ::testing::Values(
+        UnframedRun{"scale1_25", "1.25", {}, std::nullopt}, UnframedRun{"scale1_5", "1.5", {}, std::nullopt},
+        UnframedRun{"scale1_75", "1.75", {}, std::nullopt}, UnframedRun{"scale2", "2", {}, std::nullopt},
+        UnframedRun{"qtStyle", "1", {"-style", "Fusion"}, std::nullopt},
+        UnframedRun{
+            "qtStyleJoinedReversedOnX11", "1.5", {"-style=Fusion", "-reverse", "-platform", "xcb"}, std::nullopt},
+        UnframedRun{"qtPlacingGeometry", "1", {"-qwindowgeometry", "+30+40"}, std::pair{30, 40}}),
+    [](const ::testing::TestParamInfo<UnframedRun>& test_info) { return std::string(test_info.param.name); });
 
 // The size the program asked the window manager for (WM_NORMAL_HINTS' user or program size).
 std::optional<std::pair<int, int>> asked_size(Display* display, Window window)

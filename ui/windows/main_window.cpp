@@ -195,7 +195,7 @@ void TForm1::showEvent(QShowEvent* event)
     // A scaled window asks the window manager for size steps of a few pixels; counted from its
     // own size, they keep the manager from rounding the layout's size down.
     setBaseSize(size());
-    if (platform_places_windows(QGuiApplication::platformName()))
+    if (centre_when_shown_ && platform_places_windows(QGuiApplication::platformName()))
         place_on_desktop();
 }
 
