@@ -52,24 +52,31 @@ struct Atoms {
     xcb_atom_t supported = XCB_ATOM_NONE;
     xcb_atom_t request = XCB_ATOM_NONE;
     xcb_atom_t extents = XCB_ATOM_NONE;
+    xcb_atom_t state = XCB_ATOM_NONE;
+    xcb_atom_t maximized_across = XCB_ATOM_NONE;
+    xcb_atom_t maximized_down = XCB_ATOM_NONE;
+    xcb_atom_t full_screen = XCB_ATOM_NONE;
 };
 
-// All four asked for at once: one round trip to the server, not four.
+// All asked for at once: one round trip to the server, not one each.
 Atoms atoms(xcb_connection_t* connection)
 {
-    const char* const names[] = {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS",
-                                 "_NET_FRAME_EXTENTS"};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+    constexpr std::size_t count = 8;
+    const char* const names[count] = {
+        "_NET_SUPPORTING_WM_CHECK",     "_NET_SUPPORTED",          "_NET_REQUEST_FRAME_EXTENTS",
+        "_NET_FRAME_EXTENTS",           "_NET_WM_STATE",           "_NET_WM_STATE_MAXIMIZED_HORZ",
+        "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN"};
+    xcb_intern_atom_cookie_t cookies[count];
+    for (std::size_t i = 0; i < count; ++i)
         cookies[i] = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(names[i])), names[i]);
-    xcb_atom_t found[4];
-    for (int i = 0; i < 4; ++i) {
+    xcb_atom_t found[count];
+    for (std::size_t i = 0; i < count; ++i) {
         xcb_generic_error_t* error = nullptr;
         const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookies[i], &error));
         const ErrorPtr failure(error);
         found[i] = reply && !failure ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
-    return {found[0], found[1], found[2], found[3]};
+    return {found[0], found[1], found[2], found[3], found[4], found[5], found[6], found[7]};
 }
 
 // The 32-bit items of a property, or none when it is missing or of another type.
@@ -302,6 +309,12 @@ void place_frame_once_mapped(QWidget& window, FramePlacement place)
     const ReplyPtr<xcb_get_geometry_reply_t> geometry = geometry_of(*x11);
     if (!managed || !geometry)
         return;
+    // A window the manager has made maximised or full screen (too large for the screen, or by a
+    // rule of the player's) stays as the manager has made it.
+    const auto state = property(x11->connection, x11->id, names.state, XCB_ATOM_ATOM, 64);
+    for (const xcb_atom_t filling : {names.maximized_across, names.maximized_down, names.full_screen})
+        if (std::find(state.begin(), state.end(), filling) != state.end())
+            return;
     const QPoint client = client_point(*x11, *geometry, managed->second, place);
     if (client == managed->first)
         return;
