@@ -30,14 +30,17 @@ int main(int argc, char* argv[])
     if (!answer.start_game)
         return answer.exit_code;
     // Qt would abort with a core dump and advice to reinstall; one line says what is missing.
-    if (!graphical_session_available()) {
+    if (!graphical_session_available(answer)) {
         print(stderr, no_display_message() + QLatin1Char('\n'));
         return 1;
     }
 
+    // Qt takes its own options (-platform, -style…) out of the arguments.
     QApplication application(argc, argv);
     set_up_application();
     GameProgram program;
+    if (answer.window_placed)
+        program.main_window().keep_asked_place();
     program.main_window().show();
     return QApplication::exec();
 }

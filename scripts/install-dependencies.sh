@@ -15,14 +15,16 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 control=$top/debian/control
 
 # The check's own tools: sanitizers, fuzzing, benchmarks, format and lint checks, the virtual X
-# server and window manager of the program tests, the desktop and AppStream validators, the
-# Debian package tools, the accessibility bus a screen reader listens on, the Orca screen reader
-# with speech-dispatcher and the French locale's sources it is heard in, and what the soak
-# drives the real program with (xdotool, wmctrl, ImageMagick's screenshots).
+# server and the window managers of the program tests (KWin with its usual Breeze frame and Mesa's
+# software renderer to composite with, Mutter and six others), the desktop and AppStream
+# validators, the Debian package tools, the accessibility bus a screen reader listens on, the
+# Orca screen reader with speech-dispatcher and the French locale's sources it is heard in, and
+# what the soak drives the real program with (xdotool, wmctrl, ImageMagick's screenshots).
 check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox fluxbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
-             python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps)
+             python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps
+             kwin-x11 kwin-style-breeze libgl1-mesa-dri mutter fvwm icewm xfwm4 metacity)
 # The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
 # cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
 # qemu-user's qemu-x86_64 also runs the model tests under emulated x86-64 processors.
