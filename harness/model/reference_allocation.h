@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "extended_math.h"
 #include "game_error.h"
 #include "game_state.h"
 #include "initial_allocation.h"
@@ -8,10 +9,12 @@
 #include "random_generator.h"
 #include "wide_integers.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 // The allocation and its target transcribed step by step: the countries walked one by one,
 // all holdings summed every cycle, every 32-bit sum wrapped where it is formed and every
@@ -24,22 +27,28 @@ inline std::int32_t add32(std::int64_t a, std::int64_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// The nearest integer to integer + value, ties to even. The long double sum may itself have
-// rounded, possibly onto a false tie; its exact error (Knuth's two-sum) settles that case.
+// The sum is formed with a 64-bit significand at least: long double, or the game's extended type
+// where long double is a double (32-bit ARM).
+using ExactSumReal = std::conditional_t<(LDBL_MANT_DIG >= 64), long double, quorvane::Extended>;
+
+// The nearest integer to integer + value, ties to even. The sum may itself have rounded,
+// possibly onto a false tie; its exact error (Knuth's two-sum) settles that case.
 inline std::int64_t round_exact_sum(std::int64_t integer, double value)
 {
-    const long double a = static_cast<long double>(integer);
-    const long double b = value;
-    const long double sum = a + b;
-    const long double b_part = sum - a;
-    const long double error = (a - (sum - b_part)) + (b - b_part);
-    constexpr long double two_to_63 = 9223372036854775808.0L;
-    const long double floor = std::floor(sum);
-    if (!(floor >= -two_to_63 && floor < two_to_63))
+    using std::floor;
+    const auto a = static_cast<ExactSumReal>(integer);
+    const ExactSumReal b = value;
+    const ExactSumReal sum = a + b;
+    const ExactSumReal b_part = sum - a;
+    const ExactSumReal error = (a - (sum - b_part)) + (b - b_part);
+    const ExactSumReal two_to_63 = 0x1p63;
+    const ExactSumReal whole = floor(sum);
+    if (!(whole >= -two_to_63 && whole < two_to_63))
         throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
-    auto rounded = static_cast<std::int64_t>(floor);
-    const long double fraction = sum - floor;
-    const bool up = fraction > 0.5L || (fraction == 0.5L && (error > 0 || (error == 0 && (rounded & 1) != 0)));
+    auto rounded = static_cast<std::int64_t>(whole);
+    const ExactSumReal fraction = sum - whole;
+    const ExactSumReal half = 0.5;
+    const bool up = fraction > half || (fraction == half && (error > 0 || (error == 0 && (rounded & 1) != 0)));
     if (up) {
         if (rounded == std::numeric_limits<std::int64_t>::max())
             throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
