@@ -30,13 +30,14 @@ public:
     {
     }
     // Truncation towards zero; only for values within the range, as for the built-in type.
-    explicit PortableWideInteger(double value)
+    template <std::floating_point Real>
+    explicit PortableWideInteger(Real value)
     {
-        const double magnitude = std::trunc(std::fabs(value));
+        const Real magnitude = std::trunc(std::fabs(value));
         // Scaling by 2^-64 is exact, and so is the difference: it is the low bits of magnitude.
-        const double high = std::floor(magnitude * 0x1p-64);
+        const Real high = std::floor(magnitude * Real{0x1p-64});
         high_ = static_cast<std::uint64_t>(high);
-        low_ = static_cast<std::uint64_t>(magnitude - high * 0x1p64);
+        low_ = static_cast<std::uint64_t>(magnitude - high * Real{0x1p64});
         if (value < 0)
             *this = -*this;
     }

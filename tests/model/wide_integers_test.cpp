@@ -148,7 +148,7 @@ TEST(PortableWideIntegerTest, signednessChangesKeepTheBits)
     }
 }
 
-TEST(PortableWideIntegerTest, doublesTruncateTowardsZeroAsToTheBuiltInType)
+TEST(PortableWideIntegerTest, realsTruncateTowardsZeroAsToTheBuiltInType)
 {
     const std::vector<double> doubles = {0.0,
                                          -0.0,
@@ -169,10 +169,14 @@ TEST(PortableWideIntegerTest, doublesTruncateTowardsZeroAsToTheBuiltInType)
                                          0x1.8p70,
                                          -0x1.23456789abcdep100,
                                          0x1.fffffffffffffp126};
-    for (const double value : doubles) {
-        const PortableInt128 converted(value);
-        expect_same(converted, static_cast<BuiltinInt128>(value), "double", {}, {});
-    }
+    for (const double value : doubles)
+        expect_same(PortableInt128(value), static_cast<BuiltinInt128>(value), "double", {}, {});
+    // Where long double has more bits than a double, they are kept: 2^64 - 1 and 2^63 - 0.5 among them.
+    std::vector<long double> long_doubles(doubles.begin(), doubles.end());
+    for (const long double value : {0x1p64L - 1, -(0x1p63L - 1), 0x1p63L - 0.5L, 0x1.fffffffffffffffep100L})
+        long_doubles.push_back(value);
+    for (const long double value : long_doubles)
+        expect_same(PortableInt128(value), static_cast<BuiltinInt128>(value), "long double", {}, {});
 }
 
 TEST(PortableWideIntegerTest, comparesWithNarrowerIntegers)
