@@ -84,8 +84,10 @@ void check_every_pair()
             expect_same(x - y, builtin(a) - builtin(b), "difference", a, b);
             expect_same(x * y, builtin(a) * builtin(b), "product", a, b);
             expect_same(x & y, u & v, "and", a, b);
-            const bool undefined_quotient = v == 0 || (std::is_signed_v<Builtin> && v == static_cast<Builtin>(-1) &&
-                                                       b.high == all_ones && a.high == sign_bit && a.low == 0);
+            // The smallest signed value over -1 overflows the built-in type. (std::is_signed_v
+            // does not know the built-in 128-bit types in strict standard mode.)
+            const bool undefined_quotient = v == 0 || (std::is_same_v<Portable, PortableInt128> && b.high == all_ones &&
+                                                       b.low == all_ones && a.high == sign_bit && a.low == 0);
             if (!undefined_quotient) {
                 expect_same(x / y, u / v, "quotient", a, b);
                 expect_same(x % y, u % v, "remainder", a, b);
