@@ -4,6 +4,8 @@
 # and that a fixed series of games gives the same digests there as on this machine. The
 # architectures build side by side, the jobs shared between them; each stage prints its time.
 # Usage: cross_architectures.sh [-j JOBS] ARCH...   (ARCH: arm64 armhf i386 s390x)
+# QUORVANE_CROSS_GAMES sets the number of games (400), QUORVANE_CROSS_CACHE the folder of the
+# unpacked libraries (~/.cache/quorvane/cross).
 # An architecture whose compiler, emulator or libraries cannot be had here is skipped with the
 # reason, and does not fail the run.
 set -euo pipefail
