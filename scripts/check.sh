@@ -6,8 +6,8 @@
 # runs the two fuzz targets for a bounded time and replays what they found under
 # UndefinedBehaviorSanitizer, and the differential one (long double against the software type);
 # runs the model tests under two emulated x86-64 processors, one with AVX2 and one with SSE2
-# only; cross-builds the model tests for arm64 and runs them under qemu-aarch64; runs clang-tidy
-# on the game's code and checks that the code keeps its format.
+# only; cross-builds the model tests for arm64, armhf, i386 and s390x and runs them under qemu;
+# runs clang-tidy on the game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test
@@ -191,12 +191,9 @@ awk '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:
 
 bash "$top/scripts/check/emulated_processors.sh" "$jobs"
 
-# The model and its tests cross-built for arm64 and run under qemu-aarch64, where the tools exist.
-if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
-  bash "$top/scripts/cross-arm64.sh" "$jobs"
-else
-  echo "== arm64: skipped (no aarch64-linux-gnu-g++ or qemu-aarch64)"
-fi
+# The model and its tests cross-built for 64-bit and 32-bit ARM, 32-bit x86 and big-endian s390x,
+# run under qemu-user side by side, with the same games as here and no fused multiply-add.
+bash "$top/scripts/check/cross_architectures.sh" -j "$jobs" arm64 armhf i386 s390x
 
 echo "== clang-tidy: the game, its tests, fuzzers and benchmarks"
 # Each source with the compilation database of the build that compiles it: libFuzzer's entries

@@ -25,12 +25,16 @@ check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy x
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
              python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps
              kwin-x11 kwin-style-breeze libgl1-mesa-dri mutter fvwm icewm xfwm4 metacity)
-# The arm64 cross build of the model tests, run under qemu-aarch64, from an amd64 machine: the
-# cross compiler, the emulator, and MPFR and GMP for arm64 (which need dpkg's arm64 architecture).
+# The cross builds of the model tests, run under qemu-user, from an amd64 machine: the cross
+# compilers, the emulators, and MPFR and GMP for arm64, armhf and i386 (which need dpkg's
+# architecture of each). s390x's cannot be installed beside this machine's C library:
+# scripts/check/cross_architectures.sh unpacks their .deb files with apt-get download.
 # qemu-user's qemu-x86_64 also runs the model tests under emulated x86-64 processors.
 host_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)
 if [ "$host_architecture" = amd64 ]; then
-  check_tools+=(g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64)
+  check_tools+=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu qemu-user
+                libmpfr-dev:arm64 libgmp-dev:arm64 libmpfr-dev:armhf libgmp-dev:armhf
+                libmpfr-dev:i386 libgmp-dev:i386)
 fi
 
 # The value of a field of the control file's stanza number N (1 is the source's), with its
