@@ -109,6 +109,9 @@ grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "the program is not position indepen
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
 
 field() { dpkg-deb -f "$package" "$1"; }
+for needed in fonts-liberation fonts-dejavu-core; do
+    field Depends | grep -q "\b$needed\b" || fail "the package does not depend on $needed: $(field Depends)"
+done
 for recommended in qt6-translations-l10n qt6-wayland; do
     field Recommends | grep -q "\b$recommended\b" || fail "the package does not recommend $recommended: $(field Recommends)"
 done
