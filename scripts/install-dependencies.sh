@@ -3,6 +3,8 @@
 # missing, so that a second run costs nothing.
 # Usage: install-dependencies.sh play|test [--list]
 # With --list it prints the packages, one a line, and installs nothing.
+# Root installs at once, anyone else through sudo; where sudo is missing or wants a password
+# that no one can type, it prints the lines to run as root and fails.
 #
 # The build's own packages are read from debian/control, so that this list and the source
 # package's never drift apart:

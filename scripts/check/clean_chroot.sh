@@ -50,6 +50,11 @@ for updates in "$suite-updates" "$suite-security"; do
     [ -z "$uri" ] || sources+=("deb $uri $updates main")
 done
 
+# A cached chroot still needs the archive for its upgrade and the build dependencies.
+if ! wget -q -T 20 -t 2 -O /dev/null "${mirror%/}/dists/$suite/Release"; then
+    skip "the archive ${mirror} cannot be reached"
+fi
+
 mkdir -p "$cache/archives" "$results"
 rm -rf -- "${results:?}"/*
 work=$(mktemp -d "$cache/run.XXXXXX")
@@ -77,9 +82,6 @@ trap 'remove_tree "$work"' EXIT
 tarball="$cache/$suite-$arch-minbase.tar.gz"
 make_tarball() {
     local root="$work/bootstrap"
-    if ! wget -q -T 20 -t 2 -O /dev/null "${mirror%/}/dists/$suite/Release"; then
-        skip "debootstrap cannot reach the archive ${mirror}"
-    fi
     debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$results/debootstrap.log" 2>&1 ||
         { tail -n 20 "$results/debootstrap.log" >&2; fail "debootstrap failed (log: $results/debootstrap.log)"; }
     printf '%s\n' "${sources[@]}" >"$root/etc/apt/sources.list"
@@ -149,11 +151,16 @@ cp "$work/source/$dsc" "$work/source/quorvane_$version".tar.* "$root/build/"
 find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec cp -l -n -t "$cache/archives" {} +
 say "build dependencies of $dsc installed in $(elapsed "$step")"
 
-# As buildds build: an ordinary user, no network (only a loopback of its own).
+# As buildds build: an ordinary user, no network (only a loopback of its own) where this machine
+# lets a network namespace be made.
+offline=(unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' sh)
+if ! unshare --net true 2>/dev/null; then
+    say "the build has the network: no network namespace can be made here"
+    offline=()
+fi
 step=$SECONDS
 build_status=0
-unshare --net -- sh -c 'ip link set lo up 2>/dev/null || true; exec "$@"' sh \
-    chroot --userspec=builder:builder "$root" env -i PATH=/usr/bin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
+"${offline[@]}" chroot --userspec=builder:builder "$root" env -i PATH=/usr/bin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
     DEB_BUILD_OPTIONS="parallel=$jobs" sh -c "cd /build && dpkg-source -x $dsc quorvane && cd quorvane &&
         dpkg-buildpackage -us -uc -b" >"$results/build.log" 2>&1 || build_status=$?
 if [ "$build_status" -ne 0 ]; then
