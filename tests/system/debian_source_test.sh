@@ -145,7 +145,8 @@ CONTROL
 install-commands)
     # What the script runs, or tells root to run, when every package of the test list is missing
     # on an amd64 machine that knows no other architecture: as root; through a sudo that needs no
-    # password; with a sudo that asks for one, and without sudo, where it only prints the lines.
+    # password; with a sudo that asks for one, where it prints the lines, then, at a terminal,
+    # lets sudo ask; and without sudo, where it only prints the lines.
     # dpkg, dpkg-query, id, apt-get and sudo are stand-ins that note how they were called.
     mkdir "$scratch/tools"
     for tool in bash awk sed tr grep sort dirname cat env; do
@@ -185,7 +186,23 @@ esac'
     } >"$scratch/root-lines"
     for architecture in "${architectures[@]}"; do echo "dpkg --add-architecture $architecture"; done >"$scratch/add-architectures"
 
-    for way in root sudo password-sudo no-sudo; do
+    # The commands run as root, after sudo's own check when there is a sudo.
+    expect_calls() {
+        local prefix=$1
+        [ -z "$prefix" ] || echo "sudo -n true"
+        sed "s/^/$prefix/" "$scratch/add-architectures"
+        echo "${prefix}apt-get update -qq"
+        echo "${prefix}DEBIAN_FRONTEND=noninteractive $install -o DPkg::Lock::Timeout=900 -qq"
+    }
+    # The lines for root, together and in order.
+    expect_root_lines() {
+        local way=$1
+        grep -A "$(($(wc -l <"$scratch/root-lines") - 1))" -xF "$(head -n1 "$scratch/root-lines")" \
+            "$scratch/out-$way" >"$scratch/printed-$way" || true
+        diff -u "$scratch/root-lines" "$scratch/printed-$way" || fail "$way: not the lines to run as root: $(cat "$scratch/out-$way")"
+    }
+    command -v script >/dev/null || exit 77
+    for way in root sudo password-sudo password-sudo-at-a-terminal no-sudo; do
         bin="$scratch/bin-$way"
         calls="$scratch/calls-$way"
         cp -a "$scratch/tools" "$bin"
@@ -194,32 +211,31 @@ esac'
         stand_in "$bin" id "[ \"\$1\" = -u ] && echo $user_id"
         case $way in
         sudo) stand_in "$bin" sudo 'echo "sudo $*" >>"$CALLS"' ;;
-        password-sudo) stand_in "$bin" sudo 'echo "sudo $*" >>"$CALLS"
+        # Asked for a password, the user types it at the terminal.
+        password-sudo*) stand_in "$bin" sudo 'echo "sudo $*" >>"$CALLS"
+[ "$1" != -n ] && exit 0
 echo "sudo: a password is required" >&2
 exit 1' ;;
         esac
+        run=(env -i PATH="$bin" CALLS="$calls" "${script[@]}")
         status=0
-        env -i PATH="$bin" CALLS="$calls" "${script[@]}" </dev/null >"$scratch/out-$way" 2>&1 || status=$?
+        if [ "$way" = password-sudo-at-a-terminal ]; then
+            script -qec "$(printf '%q ' "${run[@]}")" /dev/null </dev/null >"$scratch/out-$way" 2>&1 || status=$?
+            sed -i 's/\r$//' "$scratch/out-$way"
+        else
+            "${run[@]}" </dev/null >"$scratch/out-$way" 2>&1 || status=$?
+        fi
         grep -q 'command not found' "$scratch/out-$way" && fail "$way: a command that is not there: $(cat "$scratch/out-$way")"
         case $way in
-        root | sudo)
+        root | sudo | password-sudo-at-a-terminal)
             [ "$status" -eq 0 ] || fail "$way: the script failed: $(cat "$scratch/out-$way")"
-            prefix=
-            [ "$way" = sudo ] && prefix='sudo '
-            {
-                [ "$way" = sudo ] && echo "sudo -n true"
-                sed "s/^/$prefix/" "$scratch/add-architectures"
-                echo "${prefix}apt-get update -qq"
-                echo "${prefix}DEBIAN_FRONTEND=noninteractive $install -o DPkg::Lock::Timeout=900 -qq"
-            } >"$scratch/expected-$way"
+            [ "$way" = root ] && expect_calls "" >"$scratch/expected-$way" || expect_calls "sudo " >"$scratch/expected-$way"
             diff -u "$scratch/expected-$way" "$calls" || fail "$way: not the commands expected"
+            [ "$way" = password-sudo-at-a-terminal ] && expect_root_lines "$way"
             ;;
         password-sudo | no-sudo)
             [ "$status" -ne 0 ] || fail "$way: the script succeeded without installing"
-            # The lines for root, together and in order, and nothing run.
-            grep -A "$(($(wc -l <"$scratch/root-lines") - 1))" -xF "$(head -n1 "$scratch/root-lines")" \
-                "$scratch/out-$way" >"$scratch/printed-$way" || true
-            diff -u "$scratch/root-lines" "$scratch/printed-$way" || fail "$way: not the lines to run as root: $(cat "$scratch/out-$way")"
+            expect_root_lines "$way"
             [ "$way" = no-sudo ] && expected_calls= || expected_calls='sudo -n true'
             [ "$(cat "$calls")" = "$expected_calls" ] || fail "$way: the script ran $(cat "$calls")"
             ;;
