@@ -92,6 +92,8 @@ make_tarball() {
     tar --numeric-owner -C "$root" -czf "$tarball.new" .
     printf '%s\n' "${sources[@]}" >"$tarball.sources"
     mv "$tarball.new" "$tarball"
+    # The packages of the old chroot's week go with it, so that the cache does not grow.
+    find "$cache/archives" -maxdepth 1 -name '*.deb' -delete
     remove_tree "$root"
 }
 step=$SECONDS
@@ -118,8 +120,8 @@ git -C "$top" ls-files -z --cached --others --exclude-standard |
 dsc="quorvane_$version.dsc"
 cp "$work/source/$dsc" "$work/source/quorvane_$version".tar.* "$results/"
 
-# A fresh copy of the cached chroot, with its own /proc, the host's name servers and the
-# packages downloaded by earlier runs.
+# A fresh copy of the cached chroot, with its own /proc, shared memory and pseudo-terminals (as
+# sbuild gives), the host's name servers and the packages downloaded by earlier runs.
 unpack_chroot() {
     local root=$1
     mkdir -p "$root"
@@ -127,6 +129,7 @@ unpack_chroot() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc"
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
     find "$cache/archives" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives" {} + 2>/dev/null || true
 }
 in_chroot() {

@@ -201,8 +201,13 @@ esac'
             "$scratch/out-$way" >"$scratch/printed-$way" || true
         diff -u "$scratch/root-lines" "$scratch/printed-$way" || fail "$way: not the lines to run as root: $(cat "$scratch/out-$way")"
     }
-    command -v script >/dev/null || exit 77
-    for way in root sudo password-sudo password-sudo-at-a-terminal no-sudo; do
+    ways=(root sudo password-sudo password-sudo-at-a-terminal no-sudo)
+    # A build chroot may have no pseudo-terminals to give.
+    if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+        echo "password-sudo-at-a-terminal: skipped (script cannot make a pseudo-terminal here)"
+        ways=(root sudo password-sudo no-sudo)
+    fi
+    for way in "${ways[@]}"; do
         bin="$scratch/bin-$way"
         calls="$scratch/calls-$way"
         cp -a "$scratch/tools" "$bin"
