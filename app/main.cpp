@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's entry: answers the command line, then hands over to the game program.
 #include "command_line.h"
 #include "game_program.h"
 

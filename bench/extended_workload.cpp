@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The extended-precision workload of the extended benchmark, built once per extended type.
 #include "extended_workload.h"
 
 #include "game.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The operations whose arithmetic is at extended precision, on a game in memory, for the extended benchmark.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Ends a benchmark's program once its window has been painted for the first time.
 #include "first_paint_exit.h"
 
 #include <QApplication>

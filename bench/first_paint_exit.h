@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A start-up benchmark's probe: prints "painted" at a window's first paint and ends the event loop.
 #pragma once
 
 class QWidget;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What an export hands the window that shows it, and the interface of that window.
 #pragma once
 
 #include "game_state.h"

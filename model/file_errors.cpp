@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The failures of the game's files, from the system's error numbers.
 #include "file_errors.h"
 
 #include "messages.h"

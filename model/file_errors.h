@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The failure for a system error number met while opening, reading, writing or closing a text file.
 #pragma once
 
 #include "game_error.h"

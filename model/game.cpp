@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The game object: its state, its panels and the operations of the buttons.
 #include "game.h"
 
 #include <utility>

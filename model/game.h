@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The one game of a run: its state, the panels it writes and the operations of the buttons.
 #pragma once
 
 #include "game_files.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The one failure type of the game, carrying the French message of its box.
 #pragma once
 
 #include <stdexcept>

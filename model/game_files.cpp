@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The game's two files as the current folder holds them, and as memory holds them for tests.
 #include "game_files.h"
 
 #include "country_data_file.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// How the game reaches "countries.txt" and "transmis.txt", and the system calls that write the export.
 #pragma once
 
 #include <sys/stat.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The state of a game: the world's parameters, the countries' tables and the selected country.
 #pragma once
 
 #include "one_based.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The fixed tables of the game: the country names and the sectors' weights.
 #include "game_state.h"
 
 namespace quorvane {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Every French text the model shows, once.
 #pragma once
 
 #include <string>

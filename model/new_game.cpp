@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// "Commencement": reads the country file, works out the capacities and places the holdings.
 #include "extended_math.h"
 #include "game.h"
 #include "initial_allocation.h"

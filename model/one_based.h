@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Arrays indexed from 1, as the game's tables are, with their index checks.
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Running one operation of the player on the game.
 #include "operation.h"
 
 namespace quorvane {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Every operation the player can run, listed once, with one way to run one.
 #pragma once
 
 #include "game.h"

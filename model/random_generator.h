@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The game's 32-bit linear congruential generator and its jumps ahead.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The two sector breakdown exports: their figures and the text they hand to "transmis.txt".
 #include "extended_math.h"
 #include "game.h"
 #include "game_error.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The seeds of new games, from the system's monotonic clock.
 #include "seed_source.h"
 
 #include <chrono>

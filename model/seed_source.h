@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Where each new game takes its random seed from.
 #pragma once
 
 #include <cstdint>

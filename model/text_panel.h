@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The interface through which the model writes into the window's text panels.
 #pragma once
 
 #include <string_view>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The views: a player's holding in a country and a country's turnover.
 #include "extended_math.h"
 #include "game.h"
 #include "messages.h"

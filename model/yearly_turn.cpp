@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The yearly turn of each production mode: the world's parameters move on one year.
 #include "extended_math.h"
 #include "game.h"
 

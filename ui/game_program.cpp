@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Sets the application up and makes the two windows of the game.
 #include "game_program.h"
 
 #include "application_title.h"

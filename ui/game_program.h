@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The game program: the application object set up as the game needs, and its two windows.
 #pragma once
 
 #include "game.h"

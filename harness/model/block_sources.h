@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Byte sources that cut their bytes into blocks of a fixed size, for the reader's block-boundary tests.
 #pragma once
 
 #include "country_data_file.h"

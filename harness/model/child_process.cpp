@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Starting a child process with a changed environment and descriptors, and collecting what it printed.
 #include "child_process.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A child process for tests: its program, arguments, environment and descriptors, and how it ended.
 #pragma once
 
 #include <sys/resource.h>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A stand-in for the Repartitions window that only counts its displays.
 #pragma once
 
 #include "breakdown_export.h"

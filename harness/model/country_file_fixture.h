@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The text of a "countries.txt" made from figures, for tests.
 #pragma once
 
 #include <array>

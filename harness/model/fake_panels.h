@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Text panels held in memory, which tests read back line by line.
 #pragma once
 
 #include "text_panel.h"

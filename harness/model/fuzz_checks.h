@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What each fuzz target checks of one input, as plain functions the fuzzers and the replays share.
 #pragma once
 
 // What each fuzz target checks of one input, as plain functions: the fuzzers call them, and so

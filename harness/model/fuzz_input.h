@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Reading a fuzz input field by field.
 #pragma once
 
 // Reading a fuzz input field by field. It depends on nothing of the model, so that code built

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What both fuzz targets share: their input's fields and the checks that hold after every operation.
 #pragma once
 
 // What both fuzz targets share: reading their input field by field, and the checks that

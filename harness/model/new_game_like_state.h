@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A game state set as a new game leaves it before its allocation, for the operations' tests.
 #pragma once
 
 #include "game_state.h"

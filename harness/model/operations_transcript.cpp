@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Plays an operations input and writes down everything it showed, wrote and left.
 #include "operations_transcript.h"
 
 #include "count_only_window.h"

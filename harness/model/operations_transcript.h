@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The transcript of a series of operations: each failure, panel line, written file and state figure.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Making and removing a fresh temporary folder.
 #include "temporary_folder.h"
 
 #include <cerrno>

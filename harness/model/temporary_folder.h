@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A fresh temporary folder, removed with its content when the object goes.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Starting Xvfb on a free display and waiting until it accepts clients.
 #include "virtual_display.h"
 
 #include <fcntl.h>

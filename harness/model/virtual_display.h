@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A virtual X server (Xvfb) for one test or benchmark run.
 #pragma once
 
 #include "child_process.h"

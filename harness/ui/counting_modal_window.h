@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A stand-in for the Repartitions window that counts its displays and keeps the last export.
 #pragma once
 
 #include "breakdown_export.h"

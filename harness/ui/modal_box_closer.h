@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Closes every modal box that opens while it lives, keeping what the last one showed.
 #pragma once
 
 #include <QAbstractButton>

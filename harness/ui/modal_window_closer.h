@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Runs a step inside every modal display that starts while it lives, then closes the window.
 #pragma once
 
 #include <QApplication>

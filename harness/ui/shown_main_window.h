@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A main window shown over a fresh game, with a stand-in for the Repartitions window.
 #pragma once
 
 #include "counting_modal_window.h"

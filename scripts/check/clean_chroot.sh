@@ -176,8 +176,8 @@ say "dpkg-buildpackage -b in $(elapsed "$step")"
 remove_tree "$root"
 
 # lintian, piuparts and autopkgtest side by side, each with its log; then their outcomes in turn.
-# Every tag, the experimental ones too; no error or warning, and each note left is one the README
-# explains.
+# Every tag, the experimental ones too; no error or warning, and each note left is one that
+# docs/packaging.md explains.
 run_lintian() {
     local status=0
     lintian --pedantic --display-info --display-experimental --tag-display-limit 0 --fail-on error,warning \
@@ -185,7 +185,7 @@ run_lintian() {
     cat "$work/lintian.out"
     [ "$status" -eq 0 ] || return "$status"
     awk '/^[IPX]: / { print $3 }' "$work/lintian.out" | sort -u | while read -r tag; do
-        grep -qF -- "\`$tag\`" "$top/README.md" || { echo "the README does not explain lintian's $tag"; exit 1; }
+        grep -qF -- "\`$tag\`" "$top/docs/packaging.md" || { echo "docs/packaging.md does not explain lintian's $tag"; exit 1; }
     done
 }
 run_piuparts() {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the menus' choice of a country and of the state it leaves.
 #include "fake_panels.h"
 #include "game.h"
 

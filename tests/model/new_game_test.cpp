@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of "Commencement": the file's figures, the capacities, the allocation and its failures.
 #include "count_only_window.h"
 #include "country_file_fixture.h"
 #include "extended_math.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the two exports: their figures, the file they write and their failures.
 #include "child_process.h"
 #include "country_data_file.h"
 #include "count_only_window.h"

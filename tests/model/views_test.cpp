@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the views "Vue 1", "Vue 2" and "Je regarde un pays".
 #include "fake_panels.h"
 #include "game.h"
 #include "game_error.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the yearly turn in each production mode.
 #include "fake_panels.h"
 #include "game.h"
 #include "new_game_like_state.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of what the windows tell Qt's accessibility layer: names, roles, relations.
 #include "game.h"
 #include "main_window.h"
 #include "modal_window_closer.h"

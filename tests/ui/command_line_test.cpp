@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the program's command line, on the real program.
 #include "command_line.h"
 
 #include <QProcess>

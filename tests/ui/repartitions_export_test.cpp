@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of an export through the main window up to the Repartitions window.
 #include "extended_math.h"
 #include "game.h"
 #include "game_program.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the Repartitions window: its controls, focus, chart and typed text.
 #include "extended_math.h"
 #include "game_error.h"
 #include "game_state.h"

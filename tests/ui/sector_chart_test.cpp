@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Tests of the sector chart's lines and bars.
 #include "sector_chart.h"
 
 #include <QTest>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application's title, from the program file's name.
 #include "application_title.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application's title for a program file.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Reading the program's arguments before any window exists.
 #include "command_line.h"
 
 #include <QCommandLineOption>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What the program's arguments ask for, and the texts it prints for them.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Asking the X11 window manager for the frame's size, and placing the window with it.
 #include "frame_extents.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Where a window's frame goes, and the placement of a window before it is mapped.
 #pragma once
 
 #include <QPoint>

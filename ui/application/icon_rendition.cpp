@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Drawing the program's icon picture at a given size.
 #include "icon_rendition.h"
 
 #include <QColor>

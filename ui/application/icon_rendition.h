@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's icon picture drawn at a given size, as the desktop theme has it.
 #pragma once
 
 #include <QImage>

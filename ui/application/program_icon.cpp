@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's icon, from the renditions drawn at build time.
 #include "program_icon.h"
 
 #include "icon_rendition.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The program's icon, at every size the window offers.
 #pragma once
 
 #include <QIcon>

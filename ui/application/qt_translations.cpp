@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Loading Qt's own translations for the desktop's language.
 #include "qt_translations.h"
 
 #include <QCoreApplication>

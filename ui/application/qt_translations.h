@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Qt's own translations of its standard texts, installed once when first needed.
 #pragma once
 
 // Installs Qt's own translations of its standard texts (context menus, dialog buttons) for the

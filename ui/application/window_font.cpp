@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Choosing the windows' font among the faces the system has.
 #include "window_font.h"
 
 #include <QFontDatabase>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The windows' font and its character height.
 #pragma once
 
 #include <QFont>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The desktop's rectangle and the centred position of a window on it.
 #pragma once
 
 #include <QList>

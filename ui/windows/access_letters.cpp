@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Choosing the menus' access letters, as many captions as possible each getting one.
 #include "access_letters.h"
 
 #include <QHash>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The captions of one menu, each marked with an access letter.
 #pragma once
 
 #include <QStringList>

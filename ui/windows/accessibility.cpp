@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What Qt's accessibility layer gets wrong for this program, set right.
 #include "accessibility.h"
 
 #include <QAccessible>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What Qt's accessibility layer gets wrong for this program, set right.
 #pragma once
 
 // Teaches Qt's accessibility layer what its defaults get wrong for this program: a top-level

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The failure box: a failure's message shown in a modal box.
 #include "failure_box.h"
 
 #include "application_title.h"

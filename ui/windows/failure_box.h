@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The failure box and how it writes a failure's message.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What both windows of the game share: roles, name, caption, icon, font and background.
 #include "game_window.h"
 
 #include "accessibility.h"

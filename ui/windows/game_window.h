@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What both windows of the game share before their controls.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Runs one game operation for a click, turning a failure into its box.
 #pragma once
 
 #include "failure_box.h"

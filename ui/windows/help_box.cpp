@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The help box "Aide de Quorvane".
 #include "help_box.h"
 
 #include "qt_translations.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The help box "Aide de Quorvane" that F1 opens.
 #pragma once
 
 class QWidget;

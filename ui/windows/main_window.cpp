@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window: its controls built from the layout's tables.
 #include "main_window.h"
 
 #include "access_letters.h"

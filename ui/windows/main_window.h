@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The game's main window (TForm1).
 #pragma once
 
 #include "game.h"

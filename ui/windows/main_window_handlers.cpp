@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's click handlers, each running one operation.
 #include "main_window.h"
 
 #include "guarded_operation.h"

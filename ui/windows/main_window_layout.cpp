@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window's controls, menus and keys, as tables.
 #include "main_window_layout.h"
 
 namespace main_window_layout {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The main window as data: its controls, its continent menus and its keys.
 #pragma once
 
 #include "main_window.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What the Repartitions window draws of an export.
 #include "repartitions_display.h"
 
 ExportShown exported_figures(const quorvane::BreakdownExport& exported)

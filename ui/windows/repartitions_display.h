@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// What the Repartitions window draws: the export just made.
 #pragma once
 
 #include "game_state.h"

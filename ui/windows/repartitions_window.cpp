@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The Repartitions window (TForm2): its panel, its button and its chart.
 #include "repartitions_window.h"
 
 #include "extended_math.h"

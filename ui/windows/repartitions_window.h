@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The Repartitions window (TForm2), shown modally after each export.
 #pragma once
 
 #include "repartitions_display.h"

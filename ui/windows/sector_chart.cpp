@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// Drawing the ten figures of an export as a text bar chart.
 #include "sector_chart.h"
 
 #include "extended_math.h"

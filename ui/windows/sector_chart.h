@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The ten figures of an export as a text bar chart.
 #pragma once
 
 #include "game_state.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The text panel widget: a text box the player types into and the game writes to.
 #include "text_panel_widget.h"
 
 #include "qt_translations.h"

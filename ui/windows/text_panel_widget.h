@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The text panel widget that implements the model's panel interface.
 #pragma once
 
 #include "text_panel.h"

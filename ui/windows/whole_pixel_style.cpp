@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application's style, with push buttons' bevels in whole device pixels.
 #include "whole_pixel_style.h"
 
 #include "text_panel_widget.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The application's style, with push buttons' bevels in whole device pixels.
 #pragma once
 
 class QStyle;
