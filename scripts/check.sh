@@ -45,7 +45,9 @@ run_suite soft-extended
 # Two builds of the Debian package from copies of the sources in two folders (two to four minutes):
 # bit-identical, with the files of the release build's install and CPack package, lintian-clean.
 echo "== Debian package: dpkg-buildpackage twice"
-bash "$top/tests/system/source_package_test.sh" "$top" "$top/build/release" "$jobs"
+bash "$top/tests/system/source_package_test.sh" "$top" "$top/build/release" "$jobs" || [ $? -eq 77 ]
+# The source package built in a clean Debian 12 chroot, then lintian, piuparts and autopkgtest.
+bash "$top/scripts/check/clean_chroot.sh" "$jobs"
 
 # Soak: the program built with the sanitizers, on a virtual X server under openbox, takes random
 # clicks, keys, typing and resizes while its data files are swapped under it; any exit it was not

@@ -60,6 +60,10 @@ if perl -MDpkg::Control::Info -e 1 2>/dev/null; then
         [ "$(field "$name" | one_line)" = "$(control_value "$name")" ] \
             || fail "the package's $name is not debian/control's: $(field "$name")"
     done
+    # The packages debian/control names besides debhelper's substitution variables.
+    for name in $(control_value Depends | tr ',' '\n' | grep -v '\${' | awk '{ print $1 }'); do
+        field Depends | grep -q "\b$name\b" || fail "the package does not depend on $name: $(field Depends)"
+    done
 fi
 
 dpkg-deb -x "$package" "$scratch/unpacked"
