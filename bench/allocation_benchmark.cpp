@@ -6,7 +6,7 @@
 // from the same run.
 #include "game.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "random_generator.h"
 
 #include <benchmark/benchmark.h>

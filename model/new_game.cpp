@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "extended_math.h"
 #include "game.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 
 #include <cmath>
 

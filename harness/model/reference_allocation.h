@@ -3,7 +3,7 @@
 
 #include "game_error.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "messages.h"
 #include "random_generator.h"
 #include "wide_integers.h"

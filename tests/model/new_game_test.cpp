@@ -5,7 +5,7 @@
 #include "fake_panels.h"
 #include "game.h"
 #include "game_error.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "messages.h"
 #include "reference_allocation.h"
 #include "temporary_folder.h"

@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: MIT
+// Runs of plain cycles taken at once: their length, where their draws land, and their steps.
+#include "allocation/plain_runs.h"
+
+#include "allocation/side_by_side.h"
+#include "allocation/usable_processors.h"
+#include "simd/draws_in_ranges.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+// Runs are looked for only where the target is further than this many cycles.
+constexpr std::int64_t far_cycles = 4096;
+// Shorter runs cost less taken one cycle at a time than counted.
+constexpr std::int64_t shortest_run_taken = 512;
+// Runs this long are counted in stretches on threads of their own: a thread costs some tens of
+// microseconds to start, a stretch this long about a millisecond to count.
+constexpr std::int64_t cycles_a_thread = std::int64_t{1} << 22;
+constexpr unsigned most_threads = 8;
+// The longest stretch the vector counts take at once.
+constexpr std::int64_t longest_count = std::int64_t{1} << 30;
+
+using Landed = std::array<std::array<std::int64_t, countries>, 2>;
+
+// The first seed whose draw is drawn index d (country d + 1), for d in 0..50: 2^32 for 50.
+constexpr std::uint64_t first_seed(int d)
+{
+    return ((static_cast<std::uint64_t>(d) << 32) + countries - 1) / countries;
+}
+
+// The seeds that land in the live countries, as ranges that the vector counts take: the drawn
+// countries in order make chains of consecutive ones that land in live countries, and each
+// chain's ranges all start at its first seed, each ending where one live country's landings
+// end. A country's landings are then its range's count less the one before in its chain.
+struct LiveRanges {
+    std::vector<SeedRange> ranges;
+    std::vector<int> country;      // whose landings each range ends with
+    std::vector<bool> chain_start; // whether a range is the first of its chain
+    // A chain round all fifty drawn countries ends with all the draws, which no range holds:
+    // the country whose landings end there, if any.
+    int ends_with_all = -1;
+};
+
+LiveRanges live_ranges(const AllocationByTheRules& allocation)
+{
+    const auto live = [&](int d) { return ((allocation.live() >> allocation.landing(d)) & 1) != 0; };
+    // Start after a drawn country that is not live, or, if all are, where one landing gives way to another.
+    int start = 0;
+    while (start < countries && live((start + countries - 1) % countries))
+        ++start;
+    if (start == countries) {
+        start = 0;
+        while (allocation.landing((start + countries - 1) % countries) == allocation.landing(start))
+            ++start;
+    }
+    LiveRanges live_ranges;
+    bool in_chain = false;
+    bool first_of_chain = false;
+    std::uint64_t chain_from = 0;
+    for (int k = 0; k < countries; ++k) {
+        const int d = (start + k) % countries;
+        if (!live(d)) {
+            in_chain = false;
+            continue;
+        }
+        if (!in_chain) {
+            in_chain = first_of_chain = true;
+            chain_from = first_seed(d);
+        }
+        const int next = (d + 1) % countries;
+        if (k + 1 < countries && live(next) && allocation.landing(next) == allocation.landing(d))
+            continue; // the same country's landings go on
+        const std::uint64_t size = (first_seed(d + 1) - chain_from) & 0xFFFFFFFFu;
+        if (size == 0) {
+            live_ranges.ends_with_all = allocation.landing(d);
+        } else {
+            live_ranges.ranges.push_back({static_cast<std::uint32_t>(chain_from), static_cast<std::uint32_t>(size)});
+            live_ranges.country.push_back(allocation.landing(d));
+            live_ranges.chain_start.push_back(first_of_chain);
+        }
+        first_of_chain = false;
+    }
+    return live_ranges;
+}
+
+// How many stretches a run of `cycles` cycles is counted in.
+std::size_t stretches_for(std::int64_t cycles, const AllocationOptions& options)
+{
+    if (cycles < 2 * cycles_a_thread && options.threads == 0)
+        return 1;
+    const unsigned threads = options.threads != 0 ? options.threads : std::min(usable_processors(), most_threads);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(cycles / cycles_a_thread, 1, threads));
+}
+
+// The draws of `cycles` cycles from `seed` in each range, counted in stretches side by side,
+// each from the seed jumped ahead to its start: the sums are the same whatever the split.
+std::vector<DrawCounts> count_in_stretches(std::uint32_t seed, std::int64_t cycles,
+                                           const std::vector<SeedRange>& ranges, const AllocationOptions& options)
+{
+    const VectorWidth width = widest_vectors();
+    const std::size_t stretches = stretches_for(cycles, options);
+    const std::int64_t each = cycles / static_cast<std::int64_t>(stretches);
+    std::vector<std::vector<DrawCounts>> parts(stretches, std::vector<DrawCounts>(ranges.size()));
+    run_side_by_side(
+        stretches,
+        [&](std::size_t k) {
+            std::int64_t from = each * static_cast<std::int64_t>(k);
+            const std::int64_t end = k + 1 == stretches ? cycles : from + each;
+            for (std::int64_t length = 0; from < end; from += length) {
+                length = std::min(end - from, longest_count);
+                const std::uint32_t start = RandomGenerator::jump_of(2 * static_cast<std::uint64_t>(from))(seed);
+                count_draws_in_ranges(start, length, ranges, parts[k], width);
+            }
+        },
+        options.start_thread);
+    std::vector<DrawCounts> counts(ranges.size());
+    for (const std::vector<DrawCounts>& part : parts) {
+        for (std::size_t r = 0; r < counts.size(); ++r) {
+            counts[r].first += part[r].first;
+            counts[r].second += part[r].second;
+        }
+    }
+    return counts;
+}
+
+// Where the landings of a run fell, and the generator past it.
+struct CountedRun {
+    Landed landed{};
+    int last = 0;
+    RandomGenerator after{0};
+};
+
+// Where the landings of `cycles` cycles from the allocation's state fall, in the live countries.
+CountedRun count_run(const AllocationByTheRules& allocation, std::int64_t cycles, const AllocationOptions& options)
+{
+    CountedRun run;
+    run.after = allocation.draws();
+    run.after.skip(2 * static_cast<std::uint64_t>(cycles));
+    run.last = allocation.landing(RandomGenerator::country_of(run.after.seed()) - 1);
+    if (std::has_single_bit(allocation.room())) {
+        // One country alone has room: every landing is there.
+        const int c = std::countr_zero(allocation.room());
+        run.landed[0][static_cast<std::size_t>(c)] = run.landed[1][static_cast<std::size_t>(c)] = cycles;
+        return run;
+    }
+    const LiveRanges live = live_ranges(allocation);
+    const std::vector<DrawCounts> counts = count_in_stretches(allocation.draws().seed(), cycles, live.ranges, options);
+    DrawCounts before;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+        if (live.chain_start[r])
+            before = {};
+        const auto c = static_cast<std::size_t>(live.country[r]);
+        run.landed[0][c] = counts[r].first - before.first;
+        run.landed[1][c] = counts[r].second - before.second;
+        before = counts[r];
+    }
+    if (live.ends_with_all >= 0) {
+        const auto c = static_cast<std::size_t>(live.ends_with_all);
+        run.landed[0][c] = cycles - before.first;
+        run.landed[1][c] = cycles - before.second;
+    }
+    return run;
+}
+
+// What the total may still grow by in a run: every cycle of it must end below the target.
+std::int64_t room_below_target(const AllocationByTheRules& allocation)
+{
+    return std::max<std::int64_t>(0, std::int64_t{allocation.target()} - 1 - allocation.total());
+}
+
+// How many cycles are sure to take only plain steps: each lands twice, at worst both times in
+// the live country with the fewest plain landings left, and adds at most two steps to the total.
+std::int64_t sure_plain_cycles(const AllocationByTheRules& allocation)
+{
+    std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
+    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1)
+        fewest = std::min(fewest, allocation.plain_landings_left(std::countr_zero(left)));
+    const std::int64_t below_target = room_below_target(allocation) / (2 * std::int64_t{allocation.invest()});
+    return std::max<std::int64_t>(0, std::min({fewest / 2, below_target, allocation.cycles_left()}));
+}
+
+// The cycles in which `landings` landings (>= 0) are unlikely to be passed when each draw
+// lands with probability `drawn_to` / 50: the expected count stays some standard deviations
+// below them.
+double cycles_unlikely_to_pass(std::int64_t landings, int drawn_to)
+{
+    constexpr double deviations = 5;
+    const double root = (std::sqrt(deviations * deviations + 4 * static_cast<double>(landings)) - deviations) / 2;
+    return root * root * countries / (2.0 * drawn_to);
+}
+
+// A longer run than the sure one, likely to be plain: each live country, and the live
+// countries together for the total, are expected to take their share of the draws. Worth
+// trying since the worst case, both landings of every cycle in the shortest span, is rare:
+// the run, counted, is taken only if it proves plain.
+std::int64_t likely_plain_cycles(const AllocationByTheRules& allocation)
+{
+    std::array<int, countries> drawn_to{};
+    for (int d = 0; d < countries; ++d)
+        ++drawn_to[static_cast<std::size_t>(allocation.landing(d))];
+    double most = static_cast<double>(allocation.cycles_left());
+    int drawn_to_live = 0;
+    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const int drawn = drawn_to[static_cast<std::size_t>(c)];
+        most = std::min(most, cycles_unlikely_to_pass(allocation.plain_landings_left(c), drawn));
+        drawn_to_live += drawn;
+    }
+    if (drawn_to_live == 0)
+        return 0;
+    most = std::min(most, cycles_unlikely_to_pass(room_below_target(allocation) / allocation.invest(), drawn_to_live));
+    return static_cast<std::int64_t>(most);
+}
+
+// Whether counted landings are all plain steps, none bringing the total to the target.
+bool all_plain(const AllocationByTheRules& allocation, const Landed& landed)
+{
+    std::int64_t added = 0;
+    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1) {
+        const int c = std::countr_zero(left);
+        const std::int64_t landings = landed[0][static_cast<std::size_t>(c)] + landed[1][static_cast<std::size_t>(c)];
+        if (landings > allocation.plain_landings_left(c))
+            return false;
+        added += landings * allocation.invest();
+    }
+    return added <= room_below_target(allocation);
+}
+
+// Takes a run of plain cycles at once if one long enough is found; returns its length, 0 if none.
+std::int64_t take_plain_run(AllocationByTheRules& allocation, const AllocationOptions& options)
+{
+    if (allocation.live() == 0)
+        return 0; // the next cycle ends the allocation
+    const std::int64_t sure = sure_plain_cycles(allocation);
+    if (const std::int64_t likely = likely_plain_cycles(allocation); likely > sure && likely >= shortest_run_taken) {
+        const CountedRun run = count_run(allocation, likely, options);
+        if (all_plain(allocation, run.landed)) {
+            allocation.take_plain_cycles(likely, run.landed, run.last, run.after);
+            return likely;
+        }
+    }
+    if (sure < shortest_run_taken)
+        return 0;
+    const CountedRun run = count_run(allocation, sure, options);
+    allocation.take_plain_cycles(sure, run.landed, run.last, run.after);
+    return sure;
+}
+
+} // namespace
+
+bool target_is_far(const AllocationByTheRules& allocation)
+{
+    return std::int64_t{allocation.target()} - allocation.total() > far_cycles * 2 * allocation.invest();
+}
+
+AllocationEnd run_with_plain_runs(AllocationByTheRules& allocation, const AllocationOptions& options)
+{
+    // A run is looked for at the start, after a run, and after a step that shortened the plain
+    // landings left in some country.
+    bool look = true;
+    std::uint64_t near_capacity = allocation.live_steps_near_capacity();
+    for (;;) {
+        if (look) {
+            look = target_is_far(allocation) && take_plain_run(allocation, options) != 0;
+            if (look)
+                continue;
+        }
+        if (const std::optional<AllocationEnd> end = allocation.cycle()) {
+            allocation.store();
+            return *end;
+        }
+        if (allocation.live_steps_near_capacity() != near_capacity) {
+            near_capacity = allocation.live_steps_near_capacity();
+            look = true;
+        }
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// Counts of a run's draws in ranges of seeds, by the generator's jump of 2^16 draws: it leaves
+// the lower half of a seed as it is and moves the upper half on by a step that depends only on
+// that lower half. The draws 2^16 apart then form, in 16 bits, a sequence that moves on by
+// additions, and a vector of 16-bit lanes tests many of them at once.
+#include "simd/draws_in_ranges.h"
+
+#include "random_generator.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int stride_bits = 16;
+constexpr std::uint64_t stride = std::uint64_t{1} << stride_bits;
+constexpr RandomGenerator::Jump by_stride = RandomGenerator::jump_of(stride);
+// scale = 1 + 2^18 u and shift = 2^16 v: x -> scale x + shift adds (scale - 1) x + shift, a
+// multiple of 2^16 that depends only on the lower bits of x, which stay as they are.
+static_assert((by_stride.scale & 0x3FFFFu) == 1 && (by_stride.shift & 0xFFFFu) == 0);
+
+// The upper-half step of the stride from a seed.
+constexpr std::uint32_t upper_step(std::uint32_t seed)
+{
+    return ((by_stride.scale - 1) * seed + by_stride.shift) >> 16;
+}
+static_assert([] {
+    for (const std::uint32_t seed : {0u, 1u, 0x12345678u, 0xFFFFFFFFu, 0x8000FFFFu}) {
+        const std::uint32_t next = by_stride(seed);
+        if ((next & 0xFFFFu) != (seed & 0xFFFFu) || (next >> 16) != ((seed >> 16) + upper_step(seed)) % 65536u ||
+            upper_step(next) != upper_step(seed))
+            return false;
+    }
+    return true;
+}());
+
+// The vectors of one width: n lanes of 16 bits, and the same bits as n / 2 lanes of 32 (the
+// compiler takes no vector size that depends on a template's parameter).
+template <std::size_t bytes>
+struct Lanes;
+template <>
+struct Lanes<16> {
+    static constexpr std::size_t n = 8;
+    using U16 = std::uint16_t __attribute__((vector_size(16)));
+    using I16 = std::int16_t __attribute__((vector_size(16)));
+    using U32 = std::uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<32> {
+    static constexpr std::size_t n = 16;
+    using U16 = std::uint16_t __attribute__((vector_size(32)));
+    using I16 = std::int16_t __attribute__((vector_size(32)));
+    using U32 = std::uint32_t __attribute__((vector_size(32)));
+};
+
+// Ranges of one `from` counted together: at most this many, so that their lanes stay in the
+// sixteen vector registers of x86-64 with the sequence and its step.
+constexpr std::size_t most_together = 6;
+
+// What a block of N consecutive draws of the first stride needs, as 16-bit lanes: lane j holds
+// the draw of the block's j-th, so even lanes are first draws of cycles and odd lanes second.
+template <typename L>
+struct Block {
+    typename L::U32 even_seeds; // the seeds of lanes 0, 2, 4... as 32-bit lanes
+    typename L::U32 odd_seeds;  // of lanes 1, 3, 5...
+    typename L::U16 step;       // of the upper halves, at each stride
+    typename L::U16 extra;      // all ones in lanes that make one more draw than the others
+};
+
+// Two sets of 32-bit lanes, the even ones and the odd ones, as 16-bit lanes in order: the
+// lower halves (or with `upper` the upper halves) of each. (Vectors go by reference: one
+// returned by value would be returned differently by code built for other processors.)
+template <typename L>
+[[gnu::always_inline]] inline void set_halves(const typename L::U32& even, const typename L::U32& odd, bool upper,
+                                              typename L::U16& halves)
+{
+    const typename L::U32 both = upper ? (even >> 16) | (odd & 0xFFFF0000u) : (even & 0xFFFFu) | (odd << 16);
+    halves = reinterpret_cast<typename L::U16>(both);
+}
+
+// Counts, in each lane, the draws of `steps` strides (one more in the lanes of `extra`) whose
+// seed less `from` is below each range's size; adds them to the even and odd sums.
+template <typename L, std::size_t together>
+[[gnu::always_inline]] inline void count_together(const Block<L>& block, std::uint64_t steps, std::uint32_t from,
+                                                  const SeedRange* ranges, typename L::U32* even_sums,
+                                                  typename L::U32* odd_sums)
+{
+    using U16 = typename L::U16;
+    using I16 = typename L::I16;
+    constexpr std::uint16_t bias = 0x8000; // unsigned order as the signed comparisons see it
+    const typename L::U32 even = block.even_seeds - from;
+    const typename L::U32 odd = block.odd_seeds - from;
+    U16 upper{};
+    set_halves<L>(even, odd, true, upper);
+    upper ^= bias;
+    U16 lower_halves{};
+    set_halves<L>(even, odd, false, lower_halves);
+    const auto lower = reinterpret_cast<I16>(lower_halves ^ bias);
+    // seed - from < size when its upper half is below size's, plus one if its lower half is below size's.
+    std::array<I16, together> below{};
+    std::array<U16, together> count{};
+    for (std::size_t k = 0; k < together; ++k) {
+        const auto lower_below =
+            reinterpret_cast<U16>(lower < static_cast<std::int16_t>((ranges[k].size & 0xFFFFu) ^ bias));
+        below[k] = reinterpret_cast<I16>((static_cast<std::uint16_t>(ranges[k].size >> 16) - lower_below) ^ bias);
+    }
+    for (std::uint64_t s = 0; s < steps; ++s) {
+#pragma GCC unroll 6
+        for (std::size_t k = 0; k < together; ++k)
+            count[k] -= reinterpret_cast<U16>(below[k] > reinterpret_cast<I16>(upper)); // all ones where it holds
+        upper += block.step;
+    }
+    for (std::size_t k = 0; k < together; ++k) {
+        count[k] -= reinterpret_cast<U16>(below[k] > reinterpret_cast<I16>(upper)) & block.extra;
+        const auto both = reinterpret_cast<typename L::U32>(count[k]);
+        even_sums[k] += both & 0xFFFFu;
+        odd_sums[k] += both >> 16;
+    }
+}
+
+constexpr std::size_t chunk = 64;
+
+// count_draws_in_ranges for at most `chunk` ranges.
+template <typename L>
+[[gnu::always_inline]] inline void count_chunk_on(std::uint32_t seed, std::int64_t cycles,
+                                                  std::span<const SeedRange> ranges, std::span<DrawCounts> counts)
+{
+    using U32 = typename L::U32;
+    constexpr std::size_t n = L::n;
+    const auto draws = 2 * static_cast<std::uint64_t>(cycles);
+    // Draw r of the run is the (r mod 2^16)-th draw of the first stride, moved on r / 2^16 strides.
+    const std::uint64_t steps = draws >> stride_bits;
+    const auto longer = static_cast<std::uint32_t>(draws & (stride - 1)); // draws of the first stride with one more
+    const std::uint64_t blocks = (std::min(draws, stride) + n - 1) / n;
+    // Sums in 32-bit lanes, of at most chunk ranges at a time: a thread counting them has no
+    // memory to ask for.
+    std::array<U32, chunk> even_sums{};
+    std::array<U32, chunk> odd_sums{};
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(n);
+    Block<L> block{};
+    for (std::size_t j = 0; j < n / 2; ++j) {
+        block.even_seeds[j] = RandomGenerator::jump_of(2 * j + 1)(seed);
+        block.odd_seeds[j] = RandomGenerator::jump_of(2 * j + 2)(seed);
+    }
+    typename L::U16 index{};
+    for (std::size_t j = 0; j < n; ++j)
+        index[j] = static_cast<std::uint16_t>(j);
+    constexpr std::uint16_t bias = 0x8000;
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        const U32 even_step = ((by_stride.scale - 1) * block.even_seeds + by_stride.shift);
+        const U32 odd_step = ((by_stride.scale - 1) * block.odd_seeds + by_stride.shift);
+        set_halves<L>(even_step, odd_step, true, block.step);
+        block.extra = reinterpret_cast<typename L::U16>(reinterpret_cast<typename L::I16>(index ^ bias) <
+                                                        static_cast<std::int16_t>(longer ^ bias));
+        for (std::size_t k = 0; k < ranges.size();) {
+            std::size_t together = 1;
+            while (together < most_together && k + together < ranges.size() &&
+                   ranges[k + together].from == ranges[k].from)
+                ++together;
+            const std::uint32_t from = ranges[k].from;
+            const SeedRange* first = &ranges[k];
+            U32* even = &even_sums[k];
+            U32* odd = &odd_sums[k];
+            switch (together) {
+            case 1:
+                count_together<L, 1>(block, steps, from, first, even, odd);
+                break;
+            case 2:
+                count_together<L, 2>(block, steps, from, first, even, odd);
+                break;
+            case 3:
+                count_together<L, 3>(block, steps, from, first, even, odd);
+                break;
+            case 4:
+                count_together<L, 4>(block, steps, from, first, even, odd);
+                break;
+            case 5:
+                count_together<L, 5>(block, steps, from, first, even, odd);
+                break;
+            default:
+                count_together<L, most_together>(block, steps, from, first, even, odd);
+                break;
+            }
+            k += together;
+        }
+        block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;
+        block.odd_seeds = by_block.scale * block.odd_seeds + by_block.shift;
+        index += static_cast<std::uint16_t>(n);
+    }
+    for (std::size_t k = 0; k < ranges.size(); ++k) {
+        for (std::size_t j = 0; j < n / 2; ++j) {
+            counts[k].first += even_sums[k][j];
+            counts[k].second += odd_sums[k][j];
+        }
+    }
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void count_on(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
+                                            std::span<DrawCounts> counts)
+{
+    for (std::size_t k = 0; k < ranges.size(); k += chunk) {
+        const std::size_t size = std::min(chunk, ranges.size() - k);
+        count_chunk_on<L>(seed, cycles, ranges.subspan(k, size), counts.subspan(k, size));
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void count_with_avx2(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
+                                             std::span<DrawCounts> counts)
+{
+    count_on<Lanes<32>>(seed, cycles, ranges, counts);
+}
+#endif
+
+// 16-byte vectors, which every x86-64 processor has (SSE2); elsewhere the compiler makes them
+// of what the processor has, or lane by lane.
+void count_with_16_bytes(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
+                         std::span<DrawCounts> counts)
+{
+    count_on<Lanes<16>>(seed, cycles, ranges, counts);
+}
+
+} // namespace
+
+void count_draws_in_ranges(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
+                           std::span<DrawCounts> counts, VectorWidth width)
+{
+#if defined(__x86_64__)
+    if (width >= VectorWidth::avx2) {
+        count_with_avx2(seed, cycles, ranges, counts);
+        return;
+    }
+#endif
+    (void)width;
+    count_with_16_bytes(seed, cycles, ranges, counts);
+}
+
+} // namespace quorvane
