@@ -37,17 +37,43 @@ std::int32_t allocation_target(const GameState& state)
 AllocationEnd run_allocation_by_the_rules(GameState& state, std::int32_t target, RandomGenerator& generator,
                                           const AllocationOptions& options)
 {
-    AllocationByTheRules allocation(state, target, generator, options.cycle_bound);
+    AllocationTables tables;
+    AllocationByTheRules allocation(tables, state, target, generator, options.cycle_bound);
     return allocation.run();
 }
 
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
                                      const AllocationOptions& options)
 {
-    AllocationByTheRules allocation(state, target, generator, options.cycle_bound);
-    if (!target_is_far(allocation))
-        return allocation.run();
-    return run_with_plain_runs(allocation, options);
+    std::int64_t total = 0;
+    for (int c = 1; c <= countries; ++c)
+        total += std::int64_t{state.country_estimated[1][c]} + state.country_estimated[2][c];
+    if (!target_is_far(target, total, state.invest))
+        return run_allocation_by_the_rules(state, target, generator, options);
+    AllocationTables tables;
+    AllocationByTheRules allocation(tables, state, target, generator, options.cycle_bound);
+    // A run is looked for at the start, after a run, and after a step that shortened the plain
+    // landings left in some country.
+    bool look = true;
+    std::uint64_t near_capacity = allocation.live_steps_near_capacity();
+    for (;;) {
+        if (look) {
+            const std::optional<PlainRun> run = plain_run(allocation.view(), options);
+            if (run) {
+                allocation.take_plain_cycles(*run);
+                continue;
+            }
+            look = false;
+        }
+        if (const std::optional<AllocationEnd> end = allocation.cycle()) {
+            allocation.store();
+            return *end;
+        }
+        if (allocation.live_steps_near_capacity() != near_capacity) {
+            near_capacity = allocation.live_steps_near_capacity();
+            look = true;
+        }
+    }
 }
 
 } // namespace quorvane

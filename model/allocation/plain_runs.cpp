@@ -31,6 +31,8 @@ constexpr std::int64_t longest_count = std::int64_t{1} << 30;
 
 using Landed = std::array<std::array<std::int64_t, countries>, 2>;
 
+int landing_of(const AllocationView& allocation, int drawn) { return allocation.landing[static_cast<std::size_t>(drawn)]; }
+
 // The first seed whose draw is drawn index d (country d + 1), for d in 0..50: 2^32 for 50.
 constexpr std::uint64_t first_seed(int d)
 {
@@ -50,16 +52,16 @@ struct LiveRanges {
     int ends_with_all = -1;
 };
 
-LiveRanges live_ranges(const AllocationByTheRules& allocation)
+LiveRanges live_ranges(const AllocationView& allocation)
 {
-    const auto live = [&](int d) { return ((allocation.live() >> allocation.landing(d)) & 1) != 0; };
+    const auto live = [&](int d) { return ((allocation.live >> landing_of(allocation, d)) & 1) != 0; };
     // Start after a drawn country that is not live, or, if all are, where one landing gives way to another.
     int start = 0;
     while (start < countries && live((start + countries - 1) % countries))
         ++start;
     if (start == countries) {
         start = 0;
-        while (allocation.landing((start + countries - 1) % countries) == allocation.landing(start))
+        while (landing_of(allocation, (start + countries - 1) % countries) == landing_of(allocation, start))
             ++start;
     }
     LiveRanges live_ranges;
@@ -77,14 +79,14 @@ LiveRanges live_ranges(const AllocationByTheRules& allocation)
             chain_from = first_seed(d);
         }
         const int next = (d + 1) % countries;
-        if (k + 1 < countries && live(next) && allocation.landing(next) == allocation.landing(d))
+        if (k + 1 < countries && live(next) && landing_of(allocation, next) == landing_of(allocation, d))
             continue; // the same country's landings go on
         const std::uint64_t size = (first_seed(d + 1) - chain_from) & 0xFFFFFFFFu;
         if (size == 0) {
-            live_ranges.ends_with_all = allocation.landing(d);
+            live_ranges.ends_with_all = landing_of(allocation, d);
         } else {
             live_ranges.ranges.push_back({static_cast<std::uint32_t>(chain_from), static_cast<std::uint32_t>(size)});
-            live_ranges.country.push_back(allocation.landing(d));
+            live_ranges.country.push_back(landing_of(allocation, d));
             live_ranges.chain_start.push_back(first_of_chain);
         }
         first_of_chain = false;
@@ -132,28 +134,22 @@ std::vector<DrawCounts> count_in_stretches(std::uint32_t seed, std::int64_t cycl
     return counts;
 }
 
-// Where the landings of a run fell, and the generator past it.
-struct CountedRun {
-    Landed landed{};
-    int last = 0;
-    RandomGenerator after{0};
-};
-
 // Where the landings of `cycles` cycles from the allocation's state fall, in the live countries.
-CountedRun count_run(const AllocationByTheRules& allocation, std::int64_t cycles, const AllocationOptions& options)
+PlainRun count_run(const AllocationView& allocation, std::int64_t cycles, const AllocationOptions& options)
 {
-    CountedRun run;
-    run.after = allocation.draws();
+    PlainRun run;
+    run.cycles = cycles;
+    run.after = allocation.draws;
     run.after.skip(2 * static_cast<std::uint64_t>(cycles));
-    run.last = allocation.landing(RandomGenerator::country_of(run.after.seed()) - 1);
-    if (std::has_single_bit(allocation.room())) {
+    run.last = landing_of(allocation, RandomGenerator::country_of(run.after.seed()) - 1);
+    if (std::has_single_bit(allocation.room)) {
         // One country alone has room: every landing is there.
-        const int c = std::countr_zero(allocation.room());
+        const int c = std::countr_zero(allocation.room);
         run.landed[0][static_cast<std::size_t>(c)] = run.landed[1][static_cast<std::size_t>(c)] = cycles;
         return run;
     }
     const LiveRanges live = live_ranges(allocation);
-    const std::vector<DrawCounts> counts = count_in_stretches(allocation.draws().seed(), cycles, live.ranges, options);
+    const std::vector<DrawCounts> counts = count_in_stretches(allocation.draws.seed(), cycles, live.ranges, options);
     DrawCounts before;
     for (std::size_t r = 0; r < counts.size(); ++r) {
         if (live.chain_start[r])
@@ -172,20 +168,20 @@ CountedRun count_run(const AllocationByTheRules& allocation, std::int64_t cycles
 }
 
 // What the total may still grow by in a run: every cycle of it must end below the target.
-std::int64_t room_below_target(const AllocationByTheRules& allocation)
+std::int64_t room_below_target(const AllocationView& allocation)
 {
-    return std::max<std::int64_t>(0, std::int64_t{allocation.target()} - 1 - allocation.total());
+    return std::max<std::int64_t>(0, std::int64_t{allocation.target} - 1 - allocation.total);
 }
 
 // How many cycles are sure to take only plain steps: each lands twice, at worst both times in
 // the live country with the fewest plain landings left, and adds at most two steps to the total.
-std::int64_t sure_plain_cycles(const AllocationByTheRules& allocation)
+std::int64_t sure_plain_cycles(const AllocationView& allocation)
 {
     std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
-    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1)
-        fewest = std::min(fewest, allocation.plain_landings_left(std::countr_zero(left)));
-    const std::int64_t below_target = room_below_target(allocation) / (2 * std::int64_t{allocation.invest()});
-    return std::max<std::int64_t>(0, std::min({fewest / 2, below_target, allocation.cycles_left()}));
+    for (std::uint64_t left = allocation.live; left != 0; left &= left - 1)
+        fewest = std::min(fewest, allocation.plain_landings_left[static_cast<std::size_t>(std::countr_zero(left))]);
+    const std::int64_t below_target = room_below_target(allocation) / (2 * std::int64_t{allocation.invest});
+    return std::max<std::int64_t>(0, std::min({fewest / 2, below_target, allocation.cycles_left}));
 }
 
 // The cycles in which `landings` landings (>= 0) are unlikely to be passed when each draw
@@ -202,87 +198,59 @@ double cycles_unlikely_to_pass(std::int64_t landings, int drawn_to)
 // countries together for the total, are expected to take their share of the draws. Worth
 // trying since the worst case, both landings of every cycle in the shortest span, is rare:
 // the run, counted, is taken only if it proves plain.
-std::int64_t likely_plain_cycles(const AllocationByTheRules& allocation)
+std::int64_t likely_plain_cycles(const AllocationView& allocation)
 {
     std::array<int, countries> drawn_to{};
     for (int d = 0; d < countries; ++d)
-        ++drawn_to[static_cast<std::size_t>(allocation.landing(d))];
-    double most = static_cast<double>(allocation.cycles_left());
+        ++drawn_to[static_cast<std::size_t>(landing_of(allocation, d))];
+    double most = static_cast<double>(allocation.cycles_left);
     int drawn_to_live = 0;
-    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1) {
+    for (std::uint64_t left = allocation.live; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
         const int drawn = drawn_to[static_cast<std::size_t>(c)];
-        most = std::min(most, cycles_unlikely_to_pass(allocation.plain_landings_left(c), drawn));
+        most = std::min(most, cycles_unlikely_to_pass(allocation.plain_landings_left[static_cast<std::size_t>(c)], drawn));
         drawn_to_live += drawn;
     }
     if (drawn_to_live == 0)
         return 0;
-    most = std::min(most, cycles_unlikely_to_pass(room_below_target(allocation) / allocation.invest(), drawn_to_live));
+    most = std::min(most, cycles_unlikely_to_pass(room_below_target(allocation) / allocation.invest, drawn_to_live));
     return static_cast<std::int64_t>(most);
 }
 
 // Whether counted landings are all plain steps, none bringing the total to the target.
-bool all_plain(const AllocationByTheRules& allocation, const Landed& landed)
+bool all_plain(const AllocationView& allocation, const Landed& landed)
 {
     std::int64_t added = 0;
-    for (std::uint64_t left = allocation.live(); left != 0; left &= left - 1) {
+    for (std::uint64_t left = allocation.live; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
         const std::int64_t landings = landed[0][static_cast<std::size_t>(c)] + landed[1][static_cast<std::size_t>(c)];
-        if (landings > allocation.plain_landings_left(c))
+        if (landings > allocation.plain_landings_left[static_cast<std::size_t>(c)])
             return false;
-        added += landings * allocation.invest();
+        added += landings * allocation.invest;
     }
     return added <= room_below_target(allocation);
 }
 
-// Takes a run of plain cycles at once if one long enough is found; returns its length, 0 if none.
-std::int64_t take_plain_run(AllocationByTheRules& allocation, const AllocationOptions& options)
-{
-    if (allocation.live() == 0)
-        return 0; // the next cycle ends the allocation
-    const std::int64_t sure = sure_plain_cycles(allocation);
-    if (const std::int64_t likely = likely_plain_cycles(allocation); likely > sure && likely >= shortest_run_taken) {
-        const CountedRun run = count_run(allocation, likely, options);
-        if (all_plain(allocation, run.landed)) {
-            allocation.take_plain_cycles(likely, run.landed, run.last, run.after);
-            return likely;
-        }
-    }
-    if (sure < shortest_run_taken)
-        return 0;
-    const CountedRun run = count_run(allocation, sure, options);
-    allocation.take_plain_cycles(sure, run.landed, run.last, run.after);
-    return sure;
-}
-
 } // namespace
 
-bool target_is_far(const AllocationByTheRules& allocation)
+bool target_is_far(std::int32_t target, std::int64_t total, std::int32_t invest)
 {
-    return std::int64_t{allocation.target()} - allocation.total() > far_cycles * 2 * allocation.invest();
+    return std::int64_t{target} - total > far_cycles * 2 * invest;
 }
 
-AllocationEnd run_with_plain_runs(AllocationByTheRules& allocation, const AllocationOptions& options)
+std::optional<PlainRun> plain_run(const AllocationView& allocation, const AllocationOptions& options)
 {
-    // A run is looked for at the start, after a run, and after a step that shortened the plain
-    // landings left in some country.
-    bool look = true;
-    std::uint64_t near_capacity = allocation.live_steps_near_capacity();
-    for (;;) {
-        if (look) {
-            look = target_is_far(allocation) && take_plain_run(allocation, options) != 0;
-            if (look)
-                continue;
-        }
-        if (const std::optional<AllocationEnd> end = allocation.cycle()) {
-            allocation.store();
-            return *end;
-        }
-        if (allocation.live_steps_near_capacity() != near_capacity) {
-            near_capacity = allocation.live_steps_near_capacity();
-            look = true;
-        }
+    if (allocation.live == 0 || !target_is_far(allocation.target, allocation.total, allocation.invest))
+        return std::nullopt; // the next cycle ends the allocation, or the target is near
+    const std::int64_t sure = sure_plain_cycles(allocation);
+    if (const std::int64_t likely = likely_plain_cycles(allocation); likely > sure && likely >= shortest_run_taken) {
+        PlainRun run = count_run(allocation, likely, options);
+        if (all_plain(allocation, run.landed))
+            return run;
     }
+    if (sure < shortest_run_taken)
+        return std::nullopt;
+    return count_run(allocation, sure, options);
 }
 
 } // namespace quorvane
