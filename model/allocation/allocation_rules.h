@@ -28,15 +28,15 @@ struct Capacity {
     // keeps the integer arithmetic in range.
     static constexpr double beyond_holdings = 0x1p40;
 
-    std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
-    std::int64_t floor = 0;
+    std::int64_t largest_with_room; // the largest integer strictly below the capacity
+    std::int64_t floor;
     // What the fraction adds to floor - other when rounding: 1 above one half, the parity of
     // floor - other at one half, nothing below.
-    std::int64_t up_always = 0;
-    std::int64_t up_if_odd = 0;
+    std::int64_t up_always;
+    std::int64_t up_if_odd;
 
-    Capacity() = default;
-    explicit Capacity(double capacity)
+    Capacity() = default; // for a table filled before it is read
+    explicit Capacity(double capacity) : largest_with_room(0), floor(0), up_always(0), up_if_odd(0)
     {
         if (!(capacity > -beyond_holdings)) { // NaN too: no holding is below it
             floor = largest_with_room = static_cast<std::int64_t>(-beyond_holdings);
@@ -68,22 +68,24 @@ struct Capacity {
 // through the cycles: beside arrays indexed by a variable, they would go to memory at each step.
 struct AllocationTables {
     using Row = std::array<std::int32_t, countries>;
-    std::array<Capacity, countries> capacity{};
-    std::array<Row, 2> held{}; // player 1's holdings, then player 2's
+    // Every table is filled by the allocation before it is read, so none is cleared first:
+    // clearing them cost a short game a tenth of its time.
+    std::array<Capacity, countries> capacity;
+    std::array<Row, 2> held; // player 1's holdings, then player 2's
     // Where the search from each drawn country stops, changed only when a country loses room.
-    std::array<int, countries> landing{};
+    std::array<int, countries> landing;
     // What a landing in each country adds, invest or nothing, and how much more it may add
     // before a landing there must be taken by the rules in full: see count_plain.
-    Row plain_adds{};
-    Row plain_left{};
+    Row plain_adds;
+    Row plain_left;
 };
 
 // What faster ways of taking many cycles at once read of an allocation.
 struct AllocationView {
-    std::array<int, countries> landing{}; // where the search from each drawn country stops
+    std::array<int, countries> landing{};                      // where the search from each drawn country stops
     std::array<std::int64_t, countries> plain_landings_left{}; // of each live country, 0 elsewhere
-    std::uint64_t room = 0;                                     // bit c for country c
-    std::uint64_t live = 0; // countries with room where some step changes a holding
+    std::uint64_t room = 0;                                    // bit c for country c
+    std::uint64_t live = 0;                                    // countries with room where some step changes a holding
     std::int64_t total = 0;
     std::int32_t target = 0;
     std::int32_t invest = 0;
@@ -116,8 +118,8 @@ public:
     AllocationByTheRules(AllocationTables& tables, GameState& state, std::int32_t target, RandomGenerator& generator,
                          std::int64_t cycle_bound)
         : state_(state), generator_(generator), capacity_(tables.capacity), held_(tables.held),
-          landing_(tables.landing), plain_adds_(tables.plain_adds), plain_left_(tables.plain_left), draws_(generator), invest_(state.invest), target_(target),
-          cycle_bound_(cycle_bound), mouse_(state.country_mouse - 1)
+          landing_(tables.landing), plain_adds_(tables.plain_adds), plain_left_(tables.plain_left), draws_(generator),
+          invest_(state.invest), target_(target), cycle_bound_(cycle_bound), mouse_(state.country_mouse - 1)
     {
         for (int c = 0; c < countries; ++c) {
             capacity_[at(c)] = Capacity(state.country_capacity[c + 1]);
@@ -233,14 +235,15 @@ private:
     [[gnu::always_inline]] bool step(int player)
     {
         const int drawn = draws_.draw_country() - 1;
-        if (room_ == 0) [[unlikely]] {
-            mouse_ = drawn; // where the search that goes round for ever starts
-            return false;
-        }
         const int c = landing_[at(drawn)];
         mouse_ = c;
         const std::int32_t adds = plain_adds_[at(c)];
+        // With no room left, every landing goes here too (see count_plain).
         if ((plain_left_[at(c)] -= adds) < 0) [[unlikely]] {
+            if (room_ == 0) {
+                mouse_ = drawn; // where the search that would go round for ever starts
+                return false;
+            }
             full_step(player, c);
             return true;
         }
@@ -259,7 +262,8 @@ private:
         const std::int64_t grown = std::int64_t{mine} + invest_;
         if (grown + other > int32_max)
             refuse();
-        const auto after = static_cast<std::int32_t>(grown + other > capacity.floor ? capacity.rounded_room(other) : grown);
+        const auto after =
+            static_cast<std::int32_t>(grown + other > capacity.floor ? capacity.rounded_room(other) : grown);
         if (total_ - mine + after > int32_max)
             refuse();
         total_ += after - mine;
@@ -274,13 +278,13 @@ private:
     }
 
     // What c's next landings add while they are plain: in a live country, invest, as long as the
-    // step after each would still be one of invest that leaves c live with room (the combined
-    // holding plus two steps at most its capacity's floor): that is what plain_left counts down,
-    // and a landing that takes it below 0 goes to the rules in full. In a country that is not
-    // live, nothing, for ever. The count may fall short, never over.
+    // combined holding after the landing stays below its capacity's floor, which leaves c live
+    // with room: that is what plain_left counts down, and a landing that would take it below 0
+    // goes to the rules in full. In a country that is not live, nothing, for ever. The count
+    // may fall short, never over.
     [[gnu::always_inline]] void count_plain(int c)
     {
-        if (near_the_limit_) {
+        if (near_the_limit_ || room_ == 0) {
             plain_adds_[at(c)] = 0;
             plain_left_[at(c)] = -1;
             return;
@@ -292,8 +296,7 @@ private:
         }
         plain_adds_[at(c)] = invest_;
         const std::int64_t combined = std::int64_t{held_[0][at(c)]} + held_[1][at(c)];
-        plain_left_[at(c)] =
-            static_cast<std::int32_t>(std::min(capacity_[at(c)].floor - invest_ - combined, int32_max));
+        plain_left_[at(c)] = static_cast<std::int32_t>(std::min(capacity_[at(c)].floor - 1 - combined, int32_max));
     }
 
     // A step that would carry a holding, a combined holding or the total past 2^31 - 1 is not
@@ -337,7 +340,9 @@ private:
         constexpr std::uint64_t all = (std::uint64_t{1} << countries) - 1;
         for (int d = 0; d < countries; ++d) {
             const std::uint64_t from_d = ((room_ >> d) | (room_ << (countries - d))) & all;
-            landing_[at(d)] = (d + std::countr_zero(from_d)) % countries; // never read when no room is left
+            // With no room anywhere, a country whose steps all go to the rules in full.
+            const int next = from_d == 0 ? 0 : d + std::countr_zero(from_d);
+            landing_[at(d)] = next >= countries ? next - countries : next;
         }
     }
 

@@ -36,8 +36,9 @@ using ThreadStart = std::thread (*)(std::function<void()> work);
 // of cycles to reach states quickly, or choose its threads.
 struct AllocationOptions {
     std::int64_t cycle_bound = unbounded_cycles; // >= 1
-    // How many stretches a long run of cycles is counted in, side by side: 0 for as many as
-    // the processors the process may use, 1 for none beside the caller's own.
+    // How many stretches each run of cycles counted at once is split into, counted side by
+    // side: 0 for as many as the processors the process may use allow, once a run is long
+    // enough to be worth it; 1 for no thread beside the caller's own.
     unsigned threads = 0;
     // How those threads are started: std::thread when empty.
     ThreadStart start_thread = nullptr;

@@ -31,7 +31,10 @@ constexpr std::int64_t longest_count = std::int64_t{1} << 30;
 
 using Landed = std::array<std::array<std::int64_t, countries>, 2>;
 
-int landing_of(const AllocationView& allocation, int drawn) { return allocation.landing[static_cast<std::size_t>(drawn)]; }
+int landing_of(const AllocationView& allocation, int drawn)
+{
+    return allocation.landing[static_cast<std::size_t>(drawn)];
+}
 
 // The first seed whose draw is drawn index d (country d + 1), for d in 0..50: 2^32 for 50.
 constexpr std::uint64_t first_seed(int d)
@@ -97,9 +100,11 @@ LiveRanges live_ranges(const AllocationView& allocation)
 // How many stretches a run of `cycles` cycles is counted in.
 std::size_t stretches_for(std::int64_t cycles, const AllocationOptions& options)
 {
-    if (cycles < 2 * cycles_a_thread && options.threads == 0)
+    if (options.threads != 0)
+        return static_cast<std::size_t>(std::clamp<std::int64_t>(cycles, 1, options.threads));
+    if (cycles < 2 * cycles_a_thread)
         return 1;
-    const unsigned threads = options.threads != 0 ? options.threads : std::min(usable_processors(), most_threads);
+    const unsigned threads = std::min(usable_processors(), most_threads);
     return static_cast<std::size_t>(std::clamp<std::int64_t>(cycles / cycles_a_thread, 1, threads));
 }
 
@@ -208,7 +213,8 @@ std::int64_t likely_plain_cycles(const AllocationView& allocation)
     for (std::uint64_t left = allocation.live; left != 0; left &= left - 1) {
         const int c = std::countr_zero(left);
         const int drawn = drawn_to[static_cast<std::size_t>(c)];
-        most = std::min(most, cycles_unlikely_to_pass(allocation.plain_landings_left[static_cast<std::size_t>(c)], drawn));
+        most =
+            std::min(most, cycles_unlikely_to_pass(allocation.plain_landings_left[static_cast<std::size_t>(c)], drawn));
         drawn_to_live += drawn;
     }
     if (drawn_to_live == 0)
