@@ -149,7 +149,7 @@ public:
     // room in the 50 countries. Returns the allocation's end if it ends here.
     [[gnu::always_inline]] std::optional<AllocationEnd> cycle()
     {
-        if (total_ < target_ && live_ == 0)
+        if (live_ == 0 && total_ < target_)
             return AllocationEnd::nothing_can_change;
         if (cycles_ == cycle_bound_)
             return AllocationEnd::cycle_bound_reached;
@@ -327,7 +327,9 @@ private:
         const std::int32_t b = held_[1][at(c)];
         const Capacity& capacity = capacity_[at(c)];
         const bool has_room = std::int64_t{a} + b <= capacity.largest_with_room;
-        const bool is_live = has_room & ((stepped(a, b, capacity) != a) | (stepped(b, a, capacity) != b));
+        const unsigned changes =
+            static_cast<unsigned>(stepped(a, b, capacity) != a) | static_cast<unsigned>(stepped(b, a, capacity) != b);
+        const bool is_live = has_room && changes != 0;
         const std::uint64_t bit = std::uint64_t{1} << c;
         room_ = has_room ? room_ | bit : room_ & ~bit;
         live_ = is_live ? live_ | bit : live_ & ~bit;

@@ -29,7 +29,7 @@ enum class AllocationEnd {
 inline constexpr std::int64_t unbounded_cycles = std::numeric_limits<std::int64_t>::max();
 
 // Starts a thread that runs `work`; throws, as std::thread does, when none can be had.
-using ThreadStart = std::thread (*)(std::function<void()> work);
+using ThreadStart = std::thread (*)(const std::function<void()>& work);
 
 // How far an allocation may run and how it may use threads: the game runs it to its end on
 // the processors the process may use; tests, fuzzers and benchmarks stop it after a number

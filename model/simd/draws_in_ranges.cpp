@@ -27,15 +27,14 @@ constexpr std::uint32_t upper_step(std::uint32_t seed)
 {
     return ((by_stride.scale - 1) * seed + by_stride.shift) >> 16;
 }
-static_assert([] {
-    for (const std::uint32_t seed : {0u, 1u, 0x12345678u, 0xFFFFFFFFu, 0x8000FFFFu}) {
-        const std::uint32_t next = by_stride(seed);
-        if ((next & 0xFFFFu) != (seed & 0xFFFFu) || (next >> 16) != ((seed >> 16) + upper_step(seed)) % 65536u ||
-            upper_step(next) != upper_step(seed))
-            return false;
-    }
-    return true;
-}());
+constexpr bool strides_move_upper_halves_on(std::uint32_t seed)
+{
+    const std::uint32_t next = by_stride(seed);
+    return (next & 0xFFFFu) == (seed & 0xFFFFu) && (next >> 16) == ((seed >> 16) + upper_step(seed)) % 65536u &&
+           upper_step(next) == upper_step(seed);
+}
+static_assert(std::ranges::all_of(std::array{0u, 1u, 0x12345678u, 0xFFFFFFFFu, 0x8000FFFFu},
+                                  strides_move_upper_halves_on));
 
 // The vectors of one width: n lanes of 16 bits, and the same bits as n / 2 lanes of 32 (the
 // compiler takes no vector size that depends on a template's parameter).
@@ -82,8 +81,10 @@ template <typename L>
 }
 
 // Counts, in each lane, the draws of `steps` strides (one more in the lanes of `extra`) whose
-// seed less `from` is below each range's size; adds them to the even and odd sums.
-template <typename L, std::size_t together>
+// seed less `from` is below each range's size; adds them to the even and odd sums. The strides
+// go round `chains` sequences of them side by side, so that few ranges still give the
+// processor additions that do not wait on one another.
+template <typename L, std::size_t together, std::size_t chains>
 [[gnu::always_inline]] inline void count_together(const Block<L>& block, std::uint64_t steps, std::uint32_t from,
                                                   const SeedRange* ranges, typename L::U32* even_sums,
                                                   typename L::U32* odd_sums)
@@ -93,32 +94,90 @@ template <typename L, std::size_t together>
     constexpr std::uint16_t bias = 0x8000; // unsigned order as the signed comparisons see it
     const typename L::U32 even = block.even_seeds - from;
     const typename L::U32 odd = block.odd_seeds - from;
-    U16 upper{};
-    set_halves<L>(even, odd, true, upper);
-    upper ^= bias;
+    std::array<U16, chains> upper{};
+    set_halves<L>(even, odd, true, upper[0]);
+    upper[0] ^= bias;
+    for (std::size_t c = 1; c < chains; ++c)
+        upper[c] = upper[c - 1] + block.step;
+    const U16 chains_step = block.step * static_cast<std::uint16_t>(chains);
     U16 lower_halves{};
     set_halves<L>(even, odd, false, lower_halves);
     const auto lower = reinterpret_cast<I16>(lower_halves ^ bias);
     // seed - from < size when its upper half is below size's, plus one if its lower half is below size's.
     std::array<I16, together> below{};
-    std::array<U16, together> count{};
     for (std::size_t k = 0; k < together; ++k) {
         const auto lower_below =
             reinterpret_cast<U16>(lower < static_cast<std::int16_t>((ranges[k].size & 0xFFFFu) ^ bias));
         below[k] = reinterpret_cast<I16>((static_cast<std::uint16_t>(ranges[k].size >> 16) - lower_below) ^ bias);
     }
-    for (std::uint64_t s = 0; s < steps; ++s) {
+    // A comparison's lanes are all ones where it holds: taking them off counts up.
+    const auto count_at = [&](std::array<U16, together>& count, const U16& at, const U16& lanes) {
 #pragma GCC unroll 6
         for (std::size_t k = 0; k < together; ++k)
-            count[k] -= reinterpret_cast<U16>(below[k] > reinterpret_cast<I16>(upper)); // all ones where it holds
-        upper += block.step;
+            count[k] -= reinterpret_cast<U16>(below[k] > reinterpret_cast<I16>(at)) & lanes;
+    };
+    const U16 all = ~U16{};
+    std::array<std::array<U16, together>, chains> count{};
+    for (std::uint64_t round = 0; round < steps / chains; ++round) {
+#pragma GCC unroll 4
+        for (std::size_t c = 0; c < chains; ++c) {
+            count_at(count[c], upper[c], all);
+            upper[c] += chains_step;
+        }
     }
+    const std::size_t left = steps % chains;
+    for (std::size_t c = 0; c < left; ++c)
+        count_at(count[c], upper[c], all);
+    count_at(count[0], upper[left], block.extra); // the stride after the last
     for (std::size_t k = 0; k < together; ++k) {
-        count[k] -= reinterpret_cast<U16>(below[k] > reinterpret_cast<I16>(upper)) & block.extra;
-        const auto both = reinterpret_cast<typename L::U32>(count[k]);
+        U16 sum = count[0][k];
+        for (std::size_t c = 1; c < chains; ++c)
+            sum += count[c][k];
+        const auto both = reinterpret_cast<typename L::U32>(sum);
         even_sums[k] += both & 0xFFFFu;
         odd_sums[k] += both >> 16;
     }
+}
+
+// Counts a block's draws in ranges of one `from`, at most most_together of them from `first`.
+template <typename L>
+[[gnu::always_inline]] inline void count_block_from(const Block<L>& block, std::uint64_t steps, std::size_t together,
+                                                    const SeedRange* first, typename L::U32* even_sums,
+                                                    typename L::U32* odd_sums)
+{
+    const std::uint32_t from = first->from;
+    switch (together) {
+    case 1:
+        count_together<L, 1, 4>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    case 2:
+        count_together<L, 2, 2>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    case 3:
+        count_together<L, 3, 1>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    case 4:
+        count_together<L, 4, 1>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    case 5:
+        count_together<L, 5, 1>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    default:
+        count_together<L, most_together, 1>(block, steps, from, first, even_sums, odd_sums);
+        break;
+    }
+}
+
+// The first block of a run from `seed`: its lanes' seeds, and their draws' places in it.
+template <typename L>
+[[gnu::always_inline]] inline void start_blocks(std::uint32_t seed, Block<L>& block, typename L::U16& index)
+{
+    for (std::size_t j = 0; j < L::n / 2; ++j) {
+        block.even_seeds[j] = RandomGenerator::jump_of(2 * j + 1)(seed);
+        block.odd_seeds[j] = RandomGenerator::jump_of(2 * j + 2)(seed);
+    }
+    for (std::size_t j = 0; j < L::n; ++j)
+        index[j] = static_cast<std::uint16_t>(j);
 }
 
 constexpr std::size_t chunk = 64;
@@ -140,15 +199,10 @@ template <typename L>
     std::array<U32, chunk> even_sums{};
     std::array<U32, chunk> odd_sums{};
     constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(n);
-    Block<L> block{};
-    for (std::size_t j = 0; j < n / 2; ++j) {
-        block.even_seeds[j] = RandomGenerator::jump_of(2 * j + 1)(seed);
-        block.odd_seeds[j] = RandomGenerator::jump_of(2 * j + 2)(seed);
-    }
-    typename L::U16 index{};
-    for (std::size_t j = 0; j < n; ++j)
-        index[j] = static_cast<std::uint16_t>(j);
     constexpr std::uint16_t bias = 0x8000;
+    Block<L> block{};
+    typename L::U16 index{};
+    start_blocks<L>(seed, block, index);
     for (std::uint64_t b = 0; b < blocks; ++b) {
         const U32 even_step = ((by_stride.scale - 1) * block.even_seeds + by_stride.shift);
         const U32 odd_step = ((by_stride.scale - 1) * block.odd_seeds + by_stride.shift);
@@ -160,30 +214,7 @@ template <typename L>
             while (together < most_together && k + together < ranges.size() &&
                    ranges[k + together].from == ranges[k].from)
                 ++together;
-            const std::uint32_t from = ranges[k].from;
-            const SeedRange* first = &ranges[k];
-            U32* even = &even_sums[k];
-            U32* odd = &odd_sums[k];
-            switch (together) {
-            case 1:
-                count_together<L, 1>(block, steps, from, first, even, odd);
-                break;
-            case 2:
-                count_together<L, 2>(block, steps, from, first, even, odd);
-                break;
-            case 3:
-                count_together<L, 3>(block, steps, from, first, even, odd);
-                break;
-            case 4:
-                count_together<L, 4>(block, steps, from, first, even, odd);
-                break;
-            case 5:
-                count_together<L, 5>(block, steps, from, first, even, odd);
-                break;
-            default:
-                count_together<L, most_together>(block, steps, from, first, even, odd);
-                break;
-            }
+            count_block_from<L>(block, steps, together, &ranges[k], &even_sums[k], &odd_sums[k]);
             k += together;
         }
         block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;

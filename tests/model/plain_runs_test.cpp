@@ -165,17 +165,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainRuns,
 
 std::atomic<int> starts_asked{0};
 
-std::thread no_thread(std::function<void()>)
+std::thread no_thread(const std::function<void()>& /*work*/)
 {
     ++starts_asked;
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
-std::thread every_other_thread(std::function<void()> work)
+std::thread every_other_thread(const std::function<void()>& work)
 {
     if (++starts_asked % 2 == 0)
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    return std::thread(std::move(work));
+    return std::thread(work);
 }
 
 // A long run split between threads: the caller takes over the stretch of every thread that
