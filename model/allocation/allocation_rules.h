@@ -14,7 +14,6 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
-#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -136,23 +135,21 @@ public:
     // The cycles one after the other to the allocation's end.
     [[gnu::always_inline]] AllocationEnd run()
     {
-        for (;;) {
-            if (const std::optional<AllocationEnd> end = cycle()) {
-                store();
-                return *end;
-            }
+        while (!cycle()) {
         }
+        store();
+        return end_;
     }
 
     // One cycle, with the game's ends for data on which the rules would never end: a cycle that
     // begins below the target where no step can change a holding, and a search that finds no
-    // room in the 50 countries. Returns the allocation's end if it ends here.
-    [[gnu::always_inline]] std::optional<AllocationEnd> cycle()
+    // room in the 50 countries. True if the allocation ends here, as end() then says.
+    [[gnu::always_inline]] bool cycle()
     {
         if (live_ == 0 && total_ < target_)
-            return AllocationEnd::nothing_can_change;
+            return ends(AllocationEnd::nothing_can_change);
         if (cycles_ == cycle_bound_)
-            return AllocationEnd::cycle_bound_reached;
+            return ends(AllocationEnd::cycle_bound_reached);
         // Two steps add at most 2 invest: up to this total no step of the cycle can pass
         // 2^31 - 1, beyond it every step is taken in full, which tests the limits.
         if (total_ > int32_max - 2 * std::int64_t{invest_} && !near_the_limit_) [[unlikely]] {
@@ -161,12 +158,12 @@ public:
                 count_plain(c);
         }
         if (!step(0) || !step(1))
-            return AllocationEnd::no_room_left;
+            return ends(AllocationEnd::no_room_left);
         ++cycles_;
-        if (total_ >= target_)
-            return AllocationEnd::target_reached;
-        return std::nullopt;
+        return total_ >= target_ && ends(AllocationEnd::target_reached);
     }
+
+    AllocationEnd end() const { return end_; }
 
     // The holdings, the selected country and the generator as the cycles left them.
     [[gnu::always_inline]] void store() const
@@ -223,6 +220,12 @@ public:
     }
 
 private:
+    bool ends(AllocationEnd end)
+    {
+        end_ = end;
+        return true;
+    }
+
     // Arrays are indexed by std::size_t, countries and players by int.
     static constexpr std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
@@ -375,6 +378,7 @@ private:
     std::uint64_t live_ = 0;
     std::uint64_t live_near_capacity_ = 0;
     bool near_the_limit_ = false;
+    AllocationEnd end_ = AllocationEnd::target_reached;
 };
 
 } // namespace quorvane

@@ -65,9 +65,9 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             }
             look = false;
         }
-        if (const std::optional<AllocationEnd> end = allocation.cycle()) {
+        if (allocation.cycle()) {
             allocation.store();
-            return *end;
+            return allocation.end();
         }
         if (allocation.live_steps_near_capacity() != near_capacity) {
             near_capacity = allocation.live_steps_near_capacity();
