@@ -90,7 +90,6 @@ struct AllocationView {
     std::int32_t invest = 0;
     std::int64_t cycles_left = 0;
     RandomGenerator draws{0};
-    std::uint64_t live_steps_near_capacity = 0;
 };
 
 // A run of cycles whose landings are all plain steps of invest: landed[p][c] of player p + 1's
@@ -193,13 +192,12 @@ public:
         view.invest = invest_;
         view.cycles_left = cycle_bound_ - cycles_;
         view.draws = draws_;
-        view.live_steps_near_capacity = live_near_capacity_;
         return view;
     }
 
     // How many steps in live countries were taken by the rules in full, which shortens what
     // AllocationView::plain_landings_left says.
-    std::uint64_t live_steps_near_capacity() const { return live_near_capacity_; }
+    std::uint64_t full_steps_in_live_countries() const { return live_full_steps_; }
 
     // Takes a run of cycles whose landings are all plain steps, counted elsewhere; none of them
     // brings the total to the target.
@@ -272,7 +270,7 @@ private:
         total_ += after - mine;
         mine = after;
         if (((live_ >> c) & 1) != 0)
-            ++live_near_capacity_;
+            ++live_full_steps_;
         const std::uint64_t room_before = room_;
         set_room_and_live(c);
         if (room_ != room_before)
@@ -376,7 +374,7 @@ private:
     int mouse_;
     std::uint64_t room_ = 0;
     std::uint64_t live_ = 0;
-    std::uint64_t live_near_capacity_ = 0;
+    std::uint64_t live_full_steps_ = 0;
     bool near_the_limit_ = false;
     AllocationEnd end_ = AllocationEnd::target_reached;
 };

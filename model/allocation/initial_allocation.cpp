@@ -55,7 +55,7 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
     // A run is looked for at the start, after a run, and after a step that shortened the plain
     // landings left in some country.
     bool look = true;
-    std::uint64_t near_capacity = allocation.live_steps_near_capacity();
+    std::uint64_t full_steps = allocation.full_steps_in_live_countries();
     for (;;) {
         if (look) {
             const std::optional<PlainRun> run = plain_run(allocation.view(), options);
@@ -69,8 +69,8 @@ AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, Rand
             allocation.store();
             return allocation.end();
         }
-        if (allocation.live_steps_near_capacity() != near_capacity) {
-            near_capacity = allocation.live_steps_near_capacity();
+        if (allocation.full_steps_in_live_countries() != full_steps) {
+            full_steps = allocation.full_steps_in_live_countries();
             look = true;
         }
     }
