@@ -4,7 +4,7 @@
 
 #include "allocation/side_by_side.h"
 #include "allocation/usable_processors.h"
-#include "simd/draws_in_ranges.h"
+#include "simd/draw_counts.h"
 
 #include <algorithm>
 #include <array>
@@ -26,6 +26,8 @@ constexpr std::int64_t shortest_run_taken = 512;
 // microseconds to start, a stretch this long about a millisecond to count.
 constexpr std::int64_t cycles_a_thread = std::int64_t{1} << 22;
 constexpr unsigned most_threads = 8;
+// The most ranges of seeds a run is counted by: beyond, pairs of drawn countries cost less.
+constexpr std::size_t most_ranges = 12;
 // The longest stretch the vector counts take at once.
 constexpr std::int64_t longest_count = std::int64_t{1} << 30;
 
@@ -108,15 +110,14 @@ std::size_t stretches_for(std::int64_t cycles, const AllocationOptions& options)
     return static_cast<std::size_t>(std::clamp<std::int64_t>(cycles / cycles_a_thread, 1, threads));
 }
 
-// The draws of `cycles` cycles from `seed` in each range, counted in stretches side by side,
-// each from the seed jumped ahead to its start: the sums are the same whatever the split.
-std::vector<DrawCounts> count_in_stretches(std::uint32_t seed, std::int64_t cycles,
-                                           const std::vector<SeedRange>& ranges, const AllocationOptions& options)
+// Runs count(k, start, length) over the pieces of each stretch k of a run of `cycles` cycles from
+// `seed`, the stretches side by side, each piece from the seed jumped ahead to its start: the
+// sums are the same whatever the split.
+template <typename Count>
+void count_in_stretches(std::uint32_t seed, std::int64_t cycles, std::size_t stretches,
+                        const AllocationOptions& options, const Count& count)
 {
-    const VectorWidth width = widest_vectors();
-    const std::size_t stretches = stretches_for(cycles, options);
     const std::int64_t each = cycles / static_cast<std::int64_t>(stretches);
-    std::vector<std::vector<DrawCounts>> parts(stretches, std::vector<DrawCounts>(ranges.size()));
     run_side_by_side(
         stretches,
         [&](std::size_t k) {
@@ -124,19 +125,76 @@ std::vector<DrawCounts> count_in_stretches(std::uint32_t seed, std::int64_t cycl
             const std::int64_t end = k + 1 == stretches ? cycles : from + each;
             for (std::int64_t length = 0; from < end; from += length) {
                 length = std::min(end - from, longest_count);
-                const std::uint32_t start = RandomGenerator::jump_of(2 * static_cast<std::uint64_t>(from))(seed);
-                count_draws_in_ranges(start, length, ranges, parts[k], width);
+                count(k, RandomGenerator::jump_of(2 * static_cast<std::uint64_t>(from))(seed), length);
             }
         },
         options.start_thread);
-    std::vector<DrawCounts> counts(ranges.size());
+}
+
+// Where the landings of a run fall, by the ranges of seeds that land in each live country.
+void count_by_ranges(const AllocationView& allocation, const LiveRanges& live, const AllocationOptions& options,
+                     PlainRun& run)
+{
+    const VectorWidth width = widest_vectors();
+    const std::size_t stretches = stretches_for(run.cycles, options);
+    std::vector<std::vector<DrawCounts>> parts(stretches, std::vector<DrawCounts>(live.ranges.size()));
+    count_in_stretches(allocation.draws.seed(), run.cycles, stretches, options,
+                       [&](std::size_t k, std::uint32_t start, std::int64_t length) {
+                           count_draws_in_ranges(start, length, live.ranges, parts[k], width);
+                       });
+    std::vector<DrawCounts> counts(live.ranges.size());
     for (const std::vector<DrawCounts>& part : parts) {
         for (std::size_t r = 0; r < counts.size(); ++r) {
             counts[r].first += part[r].first;
             counts[r].second += part[r].second;
         }
     }
-    return counts;
+    DrawCounts before;
+    for (std::size_t r = 0; r < counts.size(); ++r) {
+        if (live.chain_start[r])
+            before = {};
+        const auto c = static_cast<std::size_t>(live.country[r]);
+        run.landed[0][c] = counts[r].first - before.first;
+        run.landed[1][c] = counts[r].second - before.second;
+        before = counts[r];
+    }
+    if (live.ends_with_all >= 0) {
+        const auto c = static_cast<std::size_t>(live.ends_with_all);
+        run.landed[0][c] = run.cycles - before.first;
+        run.landed[1][c] = run.cycles - before.second;
+    }
+}
+
+// Where the landings of a run fall, by the pair of countries each cycle draws: cheaper than
+// ranges once they are many (each costs a test of every draw, a pair an addition a cycle).
+void count_by_pairs(const AllocationView& allocation, const AllocationOptions& options, PlainRun& run)
+{
+    const VectorWidth width = widest_vectors();
+    const std::size_t stretches = stretches_for(run.cycles, options);
+    std::vector<std::array<std::uint32_t, drawn_pairs>> parts(stretches);
+    for (auto& part : parts)
+        part.fill(0);
+    count_in_stretches(allocation.draws.seed(), run.cycles, stretches, options,
+                       [&](std::size_t k, std::uint32_t start, std::int64_t length) {
+                           count_draw_pairs(start, length, parts[k], width);
+                       });
+    std::array<std::int64_t, countries> first{};
+    std::array<std::int64_t, countries> second{};
+    for (const auto& part : parts) {
+        for (std::size_t d = 0; d < static_cast<std::size_t>(countries); ++d) {
+            for (std::size_t e = 0; e < static_cast<std::size_t>(countries); ++e) {
+                first[d] += part[d * pair_row + e];
+                second[e] += part[d * pair_row + e];
+            }
+        }
+    }
+    for (int d = 0; d < countries; ++d) {
+        const auto c = static_cast<std::size_t>(landing_of(allocation, d));
+        if (((allocation.live >> c) & 1) != 0) {
+            run.landed[0][c] += first[static_cast<std::size_t>(d)];
+            run.landed[1][c] += second[static_cast<std::size_t>(d)];
+        }
+    }
 }
 
 // Where the landings of `cycles` cycles from the allocation's state fall, in the live countries.
@@ -154,21 +212,10 @@ PlainRun count_run(const AllocationView& allocation, std::int64_t cycles, const 
         return run;
     }
     const LiveRanges live = live_ranges(allocation);
-    const std::vector<DrawCounts> counts = count_in_stretches(allocation.draws.seed(), cycles, live.ranges, options);
-    DrawCounts before;
-    for (std::size_t r = 0; r < counts.size(); ++r) {
-        if (live.chain_start[r])
-            before = {};
-        const auto c = static_cast<std::size_t>(live.country[r]);
-        run.landed[0][c] = counts[r].first - before.first;
-        run.landed[1][c] = counts[r].second - before.second;
-        before = counts[r];
-    }
-    if (live.ends_with_all >= 0) {
-        const auto c = static_cast<std::size_t>(live.ends_with_all);
-        run.landed[0][c] = cycles - before.first;
-        run.landed[1][c] = cycles - before.second;
-    }
+    if (live.ranges.size() > most_ranges)
+        count_by_pairs(allocation, options, run);
+    else
+        count_by_ranges(allocation, live, options, run);
     return run;
 }
 

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The far-target allocation against the allocation by the rules: the vector counts of draws in
-// ranges at every width this processor runs, the plain runs, their threads and their fallback
+// ranges and by pairs at every width this processor runs, the plain runs, their threads and their fallback
 // when a thread cannot start, and the number of threads the process may use.
 #include "allocation/initial_allocation.h"
 #include "allocation/usable_processors.h"
 #include "game_state.h"
 #include "random_generator.h"
-#include "simd/draws_in_ranges.h"
+#include "simd/draw_counts.h"
 #include "vector_widths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <sched.h>
 #include <system_error>
@@ -60,6 +62,28 @@ TEST(DrawsInRanges, everyWidthCountsAsTheDrawsOneByOne)
                     EXPECT_EQ(counts[k].second, expected[k].second) << "range " << k << " cycles " << cycles << " seed "
                                                                     << seed << " width " << static_cast<int>(width);
                 }
+            }
+        }
+    }
+}
+
+// The same runs by the pair of countries each cycle draws.
+TEST(DrawPairs, everyWidthCountsAsTheDrawsOneByOne)
+{
+    for (const std::int64_t cycles : {0, 1, 7, 8, 9, 32768, 32769, 100000}) {
+        for (const std::uint32_t seed : {0u, 0xFFFFFFFFu, 0xDEADBEEFu}) {
+            std::vector<std::uint32_t> expected(drawn_pairs);
+            RandomGenerator g(seed);
+            for (std::int64_t cycle = 0; cycle < cycles; ++cycle) {
+                const int first = g.draw_country() - 1;
+                const int second = g.draw_country() - 1;
+                ++expected[static_cast<std::size_t>(first) * pair_row + static_cast<std::size_t>(second)];
+            }
+            for (const VectorWidth width : vector_widths_here()) {
+                std::array<std::uint32_t, drawn_pairs> pairs{};
+                count_draw_pairs(seed, cycles, pairs, width);
+                EXPECT_TRUE(std::equal(pairs.begin(), pairs.end(), expected.begin()))
+                    << "cycles " << cycles << " seed " << seed << " width " << static_cast<int>(width);
             }
         }
     }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Counts of a run's draws in ranges of seeds, by the generator's jump of 2^16 draws: it leaves
+// Counts of a run's draws, in ranges of seeds or by the pair of countries each cycle draws, by
+// the generator's jump of 2^16 draws: it leaves
 // the lower half of a seed as it is and moves the upper half on by a step that depends only on
 // that lower half. The draws 2^16 apart then form, in 16 bits, a sequence that moves on by
 // additions, and a vector of 16-bit lanes tests many of them at once.
-#include "simd/draws_in_ranges.h"
+#include "simd/draw_counts.h"
 
+#include "game_state.h"
 #include "random_generator.h"
 
 #include <algorithm>
@@ -239,6 +241,77 @@ template <typename L>
     }
 }
 
+// The pairs of drawn indices of the cycles of a block's `steps` strides (and of one more in the
+// cycles of `extra`), added to `pairs`. A 32-bit lane holds a cycle's two draws, the first in
+// its lower half: the index of a seed of upper half h and lower half l is (50 h + (50 l >> 16))
+// >> 16, in which only h moves on from stride to stride.
+template <typename L>
+[[gnu::always_inline]] inline void count_block_pairs(const Block<L>& block, std::uint64_t steps,
+                                                     std::span<std::uint32_t, drawn_pairs> pairs)
+{
+    using U32 = typename L::U32;
+    constexpr std::size_t cycles = L::n / 2;
+    typename L::U16 upper{};
+    set_halves<L>(block.even_seeds, block.odd_seeds, true, upper);
+    const U32 first_carry = ((block.even_seeds & 0xFFFFu) * countries) >> 16;
+    const U32 second_carry = ((block.odd_seeds & 0xFFFFu) * countries) >> 16;
+    const auto count_pairs_at = [&](std::size_t cycles_counted) {
+        const auto both = reinterpret_cast<U32>(upper);
+        const U32 first = ((both & 0xFFFFu) * countries + first_carry) >> 16;
+        const U32 second = ((both >> 16) * countries + second_carry) >> 16;
+        const U32 pair = first * pair_row + second;
+        for (std::size_t j = 0; j < cycles_counted; ++j)
+            ++pairs[pair[j]];
+    };
+    for (std::uint64_t s = 0; s < steps; ++s) {
+        count_pairs_at(cycles);
+        upper += block.step;
+    }
+    std::size_t extra = 0;
+    while (extra < cycles && block.extra[2 * extra] != 0)
+        ++extra;
+    count_pairs_at(extra);
+}
+
+template <typename L>
+[[gnu::always_inline]] inline void count_pairs_on(std::uint32_t seed, std::int64_t cycles,
+                                                  std::span<std::uint32_t, drawn_pairs> pairs)
+{
+    const auto draws = 2 * static_cast<std::uint64_t>(cycles);
+    const std::uint64_t steps = draws >> stride_bits;
+    const auto longer = static_cast<std::uint32_t>(draws & (stride - 1));
+    const std::uint64_t blocks = (std::min(draws, stride) + L::n - 1) / L::n;
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(L::n);
+    constexpr std::uint16_t bias = 0x8000;
+    Block<L> block{};
+    typename L::U16 index{};
+    start_blocks<L>(seed, block, index);
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        const typename L::U32 even_step = ((by_stride.scale - 1) * block.even_seeds + by_stride.shift);
+        const typename L::U32 odd_step = ((by_stride.scale - 1) * block.odd_seeds + by_stride.shift);
+        set_halves<L>(even_step, odd_step, true, block.step);
+        block.extra = reinterpret_cast<typename L::U16>(reinterpret_cast<typename L::I16>(index ^ bias) <
+                                                        static_cast<std::int16_t>(longer ^ bias));
+        count_block_pairs<L>(block, steps, pairs);
+        block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;
+        block.odd_seeds = by_block.scale * block.odd_seeds + by_block.shift;
+        index += static_cast<std::uint16_t>(L::n);
+    }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void count_pairs_with_avx2(std::uint32_t seed, std::int64_t cycles,
+                                                   std::span<std::uint32_t, drawn_pairs> pairs)
+{
+    count_pairs_on<Lanes<32>>(seed, cycles, pairs);
+}
+#endif
+
+void count_pairs_with_16_bytes(std::uint32_t seed, std::int64_t cycles, std::span<std::uint32_t, drawn_pairs> pairs)
+{
+    count_pairs_on<Lanes<16>>(seed, cycles, pairs);
+}
+
 #if defined(__x86_64__)
 [[gnu::target("avx2")]] void count_with_avx2(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
                                              std::span<DrawCounts> counts)
@@ -268,6 +341,19 @@ void count_draws_in_ranges(std::uint32_t seed, std::int64_t cycles, std::span<co
 #endif
     (void)width;
     count_with_16_bytes(seed, cycles, ranges, counts);
+}
+
+void count_draw_pairs(std::uint32_t seed, std::int64_t cycles, std::span<std::uint32_t, drawn_pairs> pairs,
+                      VectorWidth width)
+{
+#if defined(__x86_64__)
+    if (width >= VectorWidth::avx2) {
+        count_pairs_with_avx2(seed, cycles, pairs);
+        return;
+    }
+#endif
+    (void)width;
+    count_pairs_with_16_bytes(seed, cycles, pairs);
 }
 
 } // namespace quorvane

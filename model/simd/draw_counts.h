@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// How many of a long run of the generator's draws fall in given ranges of seeds, counted
-// with vectors of a given width.
+// Counts of a long run of the generator's draws, in given ranges of seeds or by the pair of
+// countries each cycle draws, made with vectors of a given width.
 #pragma once
 
 #include "simd/vector_width.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -29,5 +30,15 @@ struct DrawCounts {
 // no processor that the tests here can run or emulate has it.
 void count_draws_in_ranges(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
                            std::span<DrawCounts> counts, VectorWidth width);
+
+// Pairs of drawn indices (country less one), the first draw's in the upper bits: 64 rows, of
+// which 50 are used.
+inline constexpr std::size_t pair_row = 64;
+inline constexpr std::size_t drawn_pairs = 50 * pair_row;
+
+// Adds to pairs[first * pair_row + second] the cycles of `cycles` (0 <= cycles <= 2^30) from
+// `seed` whose draws are the indices first and second; with vectors of the given width.
+void count_draw_pairs(std::uint32_t seed, std::int64_t cycles, std::span<std::uint32_t, drawn_pairs> pairs,
+                      VectorWidth width);
 
 } // namespace quorvane
