@@ -170,16 +170,38 @@ template <typename L>
     }
 }
 
-// The first block of a run from `seed`: its lanes' seeds, and their draws' places in it.
-template <typename L>
-[[gnu::always_inline]] inline void start_blocks(std::uint32_t seed, Block<L>& block, typename L::U16& index)
+// Runs count(block, steps) for each block of the first stride of a run of `cycles` cycles from
+// `seed`: draw r of the run is the (r mod 2^16)-th draw of the first stride, moved on r / 2^16
+// strides, so each block's lanes make `steps` strides, and those of `extra` one more.
+template <typename L, typename Count>
+[[gnu::always_inline]] inline void for_each_block(std::uint32_t seed, std::int64_t cycles, const Count& count)
 {
-    for (std::size_t j = 0; j < L::n / 2; ++j) {
+    constexpr std::size_t n = L::n;
+    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(n);
+    constexpr std::uint16_t bias = 0x8000;
+    const auto draws = 2 * static_cast<std::uint64_t>(cycles);
+    const std::uint64_t steps = draws >> stride_bits;
+    const auto longer = static_cast<std::uint32_t>(draws & (stride - 1)); // draws of the first stride with one more
+    const std::uint64_t blocks = (std::min(draws, stride) + n - 1) / n;
+    Block<L> block{};
+    typename L::U16 index{}; // of each lane's draw in the first stride
+    for (std::size_t j = 0; j < n / 2; ++j) {
         block.even_seeds[j] = RandomGenerator::jump_of(2 * j + 1)(seed);
         block.odd_seeds[j] = RandomGenerator::jump_of(2 * j + 2)(seed);
     }
-    for (std::size_t j = 0; j < L::n; ++j)
+    for (std::size_t j = 0; j < n; ++j)
         index[j] = static_cast<std::uint16_t>(j);
+    for (std::uint64_t b = 0; b < blocks; ++b) {
+        const typename L::U32 even_step = (by_stride.scale - 1) * block.even_seeds + by_stride.shift;
+        const typename L::U32 odd_step = (by_stride.scale - 1) * block.odd_seeds + by_stride.shift;
+        set_halves<L>(even_step, odd_step, true, block.step);
+        block.extra = reinterpret_cast<typename L::U16>(reinterpret_cast<typename L::I16>(index ^ bias) <
+                                                        static_cast<std::int16_t>(longer ^ bias));
+        count(block, steps);
+        block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;
+        block.odd_seeds = by_block.scale * block.odd_seeds + by_block.shift;
+        index += static_cast<std::uint16_t>(n);
+    }
 }
 
 constexpr std::size_t chunk = 64;
@@ -191,26 +213,11 @@ template <typename L>
 {
     using U32 = typename L::U32;
     constexpr std::size_t n = L::n;
-    const auto draws = 2 * static_cast<std::uint64_t>(cycles);
-    // Draw r of the run is the (r mod 2^16)-th draw of the first stride, moved on r / 2^16 strides.
-    const std::uint64_t steps = draws >> stride_bits;
-    const auto longer = static_cast<std::uint32_t>(draws & (stride - 1)); // draws of the first stride with one more
-    const std::uint64_t blocks = (std::min(draws, stride) + n - 1) / n;
     // Sums in 32-bit lanes, of at most chunk ranges at a time: a thread counting them has no
     // memory to ask for.
     std::array<U32, chunk> even_sums{};
     std::array<U32, chunk> odd_sums{};
-    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(n);
-    constexpr std::uint16_t bias = 0x8000;
-    Block<L> block{};
-    typename L::U16 index{};
-    start_blocks<L>(seed, block, index);
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        const U32 even_step = ((by_stride.scale - 1) * block.even_seeds + by_stride.shift);
-        const U32 odd_step = ((by_stride.scale - 1) * block.odd_seeds + by_stride.shift);
-        set_halves<L>(even_step, odd_step, true, block.step);
-        block.extra = reinterpret_cast<typename L::U16>(reinterpret_cast<typename L::I16>(index ^ bias) <
-                                                        static_cast<std::int16_t>(longer ^ bias));
+    for_each_block<L>(seed, cycles, [&](const Block<L>& block, std::uint64_t steps) {
         for (std::size_t k = 0; k < ranges.size();) {
             std::size_t together = 1;
             while (together < most_together && k + together < ranges.size() &&
@@ -219,10 +226,7 @@ template <typename L>
             count_block_from<L>(block, steps, together, &ranges[k], &even_sums[k], &odd_sums[k]);
             k += together;
         }
-        block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;
-        block.odd_seeds = by_block.scale * block.odd_seeds + by_block.shift;
-        index += static_cast<std::uint16_t>(n);
-    }
+    });
     for (std::size_t k = 0; k < ranges.size(); ++k) {
         for (std::size_t j = 0; j < n / 2; ++j) {
             counts[k].first += even_sums[k][j];
@@ -277,26 +281,8 @@ template <typename L>
 [[gnu::always_inline]] inline void count_pairs_on(std::uint32_t seed, std::int64_t cycles,
                                                   std::span<std::uint32_t, drawn_pairs> pairs)
 {
-    const auto draws = 2 * static_cast<std::uint64_t>(cycles);
-    const std::uint64_t steps = draws >> stride_bits;
-    const auto longer = static_cast<std::uint32_t>(draws & (stride - 1));
-    const std::uint64_t blocks = (std::min(draws, stride) + L::n - 1) / L::n;
-    constexpr RandomGenerator::Jump by_block = RandomGenerator::jump_of(L::n);
-    constexpr std::uint16_t bias = 0x8000;
-    Block<L> block{};
-    typename L::U16 index{};
-    start_blocks<L>(seed, block, index);
-    for (std::uint64_t b = 0; b < blocks; ++b) {
-        const typename L::U32 even_step = ((by_stride.scale - 1) * block.even_seeds + by_stride.shift);
-        const typename L::U32 odd_step = ((by_stride.scale - 1) * block.odd_seeds + by_stride.shift);
-        set_halves<L>(even_step, odd_step, true, block.step);
-        block.extra = reinterpret_cast<typename L::U16>(reinterpret_cast<typename L::I16>(index ^ bias) <
-                                                        static_cast<std::int16_t>(longer ^ bias));
-        count_block_pairs<L>(block, steps, pairs);
-        block.even_seeds = by_block.scale * block.even_seeds + by_block.shift;
-        block.odd_seeds = by_block.scale * block.odd_seeds + by_block.shift;
-        index += static_cast<std::uint16_t>(L::n);
-    }
+    for_each_block<L>(seed, cycles,
+                      [&](const Block<L>& block, std::uint64_t steps) { count_block_pairs<L>(block, steps, pairs); });
 }
 
 #if defined(__x86_64__)
