@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The allocation and its target transcribed step by step from their rules, for tests to compare with.
 #pragma once
 
 #include "game_error.h"

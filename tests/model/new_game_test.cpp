@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A new game: its reset, its capacities and target, and its allocation against the rules step by step.
 #include "count_only_window.h"
 #include "country_file_fixture.h"
 #include "extended_math.h"
