@@ -22,8 +22,9 @@ namespace {
 constexpr std::int64_t far_cycles = 4096;
 // Shorter runs cost less taken one cycle at a time than counted.
 constexpr std::int64_t shortest_run_taken = 512;
-// Runs this long are counted in stretches on threads of their own: a thread costs some tens of
-// microseconds to start, a stretch this long about a millisecond to count.
+// Runs of twice this many cycles or more are counted in stretches of at least this many, side
+// by side on threads: a thread costs some tens of microseconds to start, a stretch this long
+// up to about a millisecond to count.
 constexpr std::int64_t cycles_a_thread = std::int64_t{1} << 22;
 constexpr unsigned most_threads = 8;
 // The most ranges of seeds a run is counted by: beyond, pairs of drawn countries cost less.
