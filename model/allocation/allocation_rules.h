@@ -27,15 +27,15 @@ struct Capacity {
     // keeps the integer arithmetic in range.
     static constexpr double beyond_holdings = 0x1p40;
 
-    std::int64_t largest_with_room; // the largest integer strictly below the capacity
-    std::int64_t floor;
+    std::int64_t largest_with_room = 0; // the largest integer strictly below the capacity
+    std::int64_t floor = 0;
     // What the fraction adds to floor - other when rounding: 1 above one half, the parity of
     // floor - other at one half, nothing below.
-    std::int64_t up_always;
-    std::int64_t up_if_odd;
+    std::int64_t up_always = 0;
+    std::int64_t up_if_odd = 0;
 
-    Capacity() = default; // for a table filled before it is read
-    explicit Capacity(double capacity) : largest_with_room(0), floor(0), up_always(0), up_if_odd(0)
+    Capacity() = default;
+    explicit Capacity(double capacity)
     {
         if (!(capacity > -beyond_holdings)) { // NaN too: no holding is below it
             floor = largest_with_room = static_cast<std::int64_t>(-beyond_holdings);
@@ -67,16 +67,14 @@ struct Capacity {
 // through the cycles: beside arrays indexed by a variable, they would go to memory at each step.
 struct AllocationTables {
     using Row = std::array<std::int32_t, countries>;
-    // Every table is filled by the allocation before it is read, so none is cleared first:
-    // clearing them cost a short game a tenth of its time.
-    std::array<Capacity, countries> capacity;
-    std::array<Row, 2> held; // player 1's holdings, then player 2's
+    std::array<Capacity, countries> capacity{};
+    std::array<Row, 2> held{}; // player 1's holdings, then player 2's
     // Where the search from each drawn country stops, changed only when a country loses room.
-    std::array<int, countries> landing;
+    std::array<int, countries> landing{};
     // What a landing in each country adds, invest or nothing, and how much more it may add
     // before a landing there must be taken by the rules in full: see count_plain.
-    Row plain_adds;
-    Row plain_left;
+    Row plain_adds{};
+    Row plain_left{};
 };
 
 // What faster ways of taking many cycles at once read of an allocation.
