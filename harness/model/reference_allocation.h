@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The allocation and its target transcribed step by step from their rules, for tests to compare with.
 #pragma once
 
 #include "game_error.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "messages.h"
 #include "random_generator.h"
 #include "wide_integers.h"
