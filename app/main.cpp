@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
+#include "descriptor_reserve.h"
 #include "game_program.h"
 
 #include <QApplication>
@@ -28,12 +29,23 @@ int main(int argc, char* argv[])
     print(stderr, answer.to_stderr);
     if (!answer.start_game)
         return answer.exit_code;
+    // Below this, Qt would start with a window it cannot paint or close.
+    if (!descriptor_reserve::enough_to_start()) {
+        print(stderr, descriptor_reserve::too_few_message() + QLatin1Char('\n'));
+        return 1;
+    }
     // Qt would abort with a core dump and advice to reinstall; one line says what is missing.
     if (!graphical_session_available()) {
         print(stderr, no_display_message() + QLatin1Char('\n'));
         return 1;
     }
 
+    descriptor_reserve::take();
+    // The X server hands a window's shared-memory picture over as a descriptor: with the
+    // process's descriptors used up, that breaks the connection or leaves the window unpainted.
+    // Pictures of windows this small go over the connection itself at no cost that shows.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     set_up_application();
     GameProgram program;
