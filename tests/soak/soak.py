@@ -347,7 +347,7 @@ class Game:
     """One running instance of the program."""
 
     def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb, asan_options,
-                 memory_limit):
+                 memory_limit, environment):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": folder,
@@ -360,6 +360,7 @@ class Game:
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(sanitizer_logs, "ubsan"),
             "LSAN_OPTIONS": "print_suppressions=0" + (":suppressions=" + suppressions if suppressions else ""),
         }
+        env.update(environment)
         symbolizer = shutil.which("llvm-symbolizer")
         if symbolizer:
             env["ASAN_SYMBOLIZER_PATH"] = symbolizer
@@ -529,7 +530,7 @@ class Soak:
     def start_game(self):
         self.game = Game(self.program, self.folder, self.desktop.name, self.sanitizer_logs, self.suppressions,
                          self.user, self.args.quarantine_mb, self.args.asan_options,
-                         self.args.memory_limit / 100.0)
+                         self.args.memory_limit / 100.0, dict(self.args.environment))
         deadline = time.monotonic() + 60
         while self.game.main is None:
             self.check_exit()
@@ -927,6 +928,9 @@ def main():
                         help="growth of an instance's memory after its first minute that is a finding, in %%")
     parser.add_argument("--blocking-files", action="store_true",
                         help="also swap in a FIFO nobody reads as transmis.txt and an endless countries.txt")
+    parser.add_argument("--environment", action="append", default=[], metavar="NAME=VALUE",
+                        type=lambda text: tuple(text.split("=", 1)),
+                        help="set in the game's environment, for instance an allocator's tunables")
     parser.add_argument("--memory-trace", action="store_true", help="print the resident memory now and then")
     parser.add_argument("--verbose", action="store_true", help="print every action")
     parser.add_argument("--screenshots", help="folder for a picture of the screen every ten actions")
