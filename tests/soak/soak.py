@@ -823,8 +823,9 @@ class Soak:
                     self.probe()
                     next_probe = time.monotonic() + self.args.probe_interval
             self.probe()
-            self.game.check_memory()
+            # The exit first, so that LeakSanitizer's report on it is not lost to a memory finding.
             self.end_game()
+            self.game.check_memory()
         except Finding as finding:
             self.findings.append(str(finding))
         finally:
