@@ -424,18 +424,21 @@ class Game:
             self.idle_memory.append((time.monotonic() - self.started, memory[1]))
 
     def memory_growth(self):
-        """(early, late, span in seconds) medians of the idle samples after the first minute, and the
-        time between the middles of the two groups, or None while there are too few to compare.
+        """(early, late, span in seconds): the lowest idle samples of the first and of the last fifth
+        of the samples after the first minute (five at least), and the time between the middles of
+        the two groups, or None while there are too few to compare.
 
-        Medians of several samples, since the memory of a program that allocates and frees as it
-        is clicked moves up and down by several percent from one moment to the next."""
+        The lowest, since the memory of a program that allocates and frees as it is clicked moves
+        up and down by several percent, and the allocator keeps a large block it freed for a while
+        before it gives it back: a leak raises the floor, a block held for a while does not."""
         samples = [(age, kib) for age, kib in self.idle_memory if age >= MEMORY_SETTLING]
         if self.planted_baseline is not None and self.idle_memory:
-            return self.planted_baseline, statistics.median(kib for _, kib in self.idle_memory[-MEMORY_SAMPLES:]), 0.0
+            return self.planted_baseline, min(kib for _, kib in self.idle_memory[-MEMORY_SAMPLES:]), 0.0
         if len(samples) < 2 * MEMORY_SAMPLES:
             return None
-        early, late = samples[:MEMORY_SAMPLES], samples[-MEMORY_SAMPLES:]
-        return (statistics.median(kib for _, kib in early), statistics.median(kib for _, kib in late),
+        group = max(MEMORY_SAMPLES, len(samples) // 5)
+        early, late = samples[:group], samples[-group:]
+        return (min(kib for _, kib in early), min(kib for _, kib in late),
                 statistics.median(age for age, _ in late) - statistics.median(age for age, _ in early))
 
     def check_memory(self):
@@ -864,7 +867,8 @@ class Soak:
         lived = time.monotonic() - game.started
         growth = game.memory_growth()
         if growth:
-            record = "pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (%+.2f %% in %.0f s)" % (
+            record = "pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (lowest idle samples, " \
+                     "%+.2f %% in %.0f s)" % (
                 game.pid, lived, growth[0], growth[1], 100.0 * (growth[1] / growth[0] - 1), growth[2])
             if self.args.one_instance and self.actions_at_settling is not None:
                 actions = self.actions - self.actions_at_settling
