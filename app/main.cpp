@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace {
 
 void print(std::FILE* stream, const QString& text)
@@ -20,6 +22,12 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
+#ifdef __GLIBC__
+    // glibc raises the size from which a block gets a mapping of its own each time it frees such a
+    // block, so that a window's picture or a long line, once freed, may stay in the heap; a
+    // fixed size gives every large block back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Answered before any window exists, so that --help and --version need no display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
