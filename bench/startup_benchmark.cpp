@@ -48,6 +48,9 @@ struct Samples {
     std::vector<double> exit_ms;
     std::vector<double> peak_mib;
     std::vector<ResidentMemory> resident; // just after the first paint, as the probe reads it
+    // The peak less the program file's resident pages of the same run: what is left when the
+    // game's own code, which the yardstick has none of, is set aside.
+    std::vector<double> peak_less_own_kib;
 };
 std::map<std::string, Samples> samples;                  // by "platform/program"
 std::map<std::string, std::vector<double>> instructions; // by "platform/program"
@@ -151,6 +154,8 @@ void BM_StartUp(benchmark::State& state, const std::string& platform)
                 mine[which]->exit_ms.push_back(run.exit_ms);
                 mine[which]->peak_mib.push_back(run.peak_mib);
                 mine[which]->resident.push_back(run.resident);
+                mine[which]->peak_less_own_kib.push_back(run.peak_mib * 1024 -
+                                                         static_cast<double>(run.resident.program_file()));
                 if (which == game_index)
                     game_paint_ms = run.paint_ms;
             }
@@ -291,8 +296,8 @@ bool report_ratios()
 {
     bool all_met = true;
     std::printf("\nmedians, start-up to first paint (ms) and peak memory (MiB)\n");
-    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s %8s\n", "platform", "bare", "label", "widgets", "game", "time",
-                "widgets", "game", "memory", "own KiB");
+    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s %8s %8s\n", "platform", "bare", "label", "widgets", "game",
+                "time", "widgets", "game", "memory", "own KiB", "less own");
     for (const std::string platform : {"offscreen", "xcb"}) {
         const double widgets_paint = median_of(platform, widgets, &Samples::paint_ms);
         const double game_paint = median_of(platform, game, &Samples::paint_ms);
@@ -305,12 +310,15 @@ bool report_ratios()
         }
         const double time_ratio = game_paint / widgets_paint;
         const double memory_ratio = game_peak / widgets_peak;
+        const double less_own_ratio = median_of(platform, game, &Samples::peak_less_own_kib) /
+                                      median_of(platform, widgets, &Samples::peak_less_own_kib);
         const bool met = time_ratio <= 1.0 && memory_ratio <= 1.0;
         all_met = all_met && met;
-        std::printf("%-10s %7.1f %7.1f %7.1f %7.1f %7.3f   %6.1f %6.1f %6.3f %8.0f  %s\n", platform.c_str(),
+        std::printf("%-10s %7.1f %7.1f %7.1f %7.1f %7.3f   %6.1f %6.1f %6.3f %8.0f %8.3f  %s\n", platform.c_str(),
                     median_of(platform, bare, &Samples::paint_ms), median_of(platform, label, &Samples::paint_ms),
                     widgets_paint, game_paint, time_ratio, widgets_peak, game_peak, memory_ratio,
-                    median_resident(platform, game, &ResidentMemory::program_file), met ? "goals met" : "GOAL MISSED");
+                    median_resident(platform, game, &ResidentMemory::program_file), less_own_ratio,
+                    met ? "goals met" : "GOAL MISSED");
     }
     if (!instructions.empty()) {
         std::printf("\ninstructions to first paint (callgrind, millions)\n");
@@ -326,8 +334,10 @@ bool report_ratios()
                         met ? "goal met" : "GOAL MISSED");
         }
     }
-    std::printf("own KiB: the game's program file resident at its first paint (code and data), which the "
-                "yardstick's\nfile, with no game behind it, does not have (%.0f KiB)\n",
+    std::printf("own KiB: the game's program file resident at its first paint (code and data; the yardstick's, "
+                "with no game\nbehind it, %.0f KiB): the kernel maps a program's pages in 64 KiB blocks around each "
+                "one run, so most\nof it is resident. less own: the peak memory's ratio with each program's own "
+                "file set aside\n",
                 median_resident("offscreen", widgets, &ResidentMemory::program_file));
     std::printf("goals, game to the window with the same widgets and captions: instructions <= 1.02, "
                 "start-up time <= 1.00, peak memory <= 1.00\n");
