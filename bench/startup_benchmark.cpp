@@ -2,7 +2,8 @@
 // Start-up of the game against three Qt Widgets programs: a bare empty window, a window with one
 // label, and the yardstick, a window with the game's widgets and captions in one default font.
 // Each run is a fresh process, timed from launch to the line it prints after the first paint of
-// its window, with the child's peak memory from wait4. Each iteration runs the programs once
+// its window, with the child's peak memory from wait4 and the resident pages it reports next, by
+// what they hold (its own file, other files, anonymous). Each iteration runs the programs once
 // each, in turn, so that a change of machine load between them does not bias the ratios. They
 // run on the offscreen platform and on a virtual X server started here. Then each program runs
 // under callgrind on both platforms for its instruction count, which machine load does not touch.
