@@ -492,6 +492,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Pays 1\n" + sixty_four_ones + "222222 3\n",
                       {std::stod(sixty_four_ones), 222222, 3, 0},
                       ""},
+            // With blocks of 63, the second block holds only the first 63 bytes of the token.
+            BlockCase{"tokenCutAfterSixtyFourBytesFillingABlock",
+                      std::string(62, 'P') + "\n" + sixty_four_ones + "222222 3\n",
+                      {std::stod(sixty_four_ones), 222222, 3, 0},
+                      ""},
             BlockCase{"sixtyFiveDigitsEndTheFile",
                       "Pays 1\n" + std::string(65, '2'),
                       {std::stod(std::string(64, '2')), 2, 0},
