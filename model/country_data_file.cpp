@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt": the file as a byte source, the skip of name lines, the number
+// tokens and their syntax, and the fifty records read into the state.
 #include "country_data_file.h"
 
 #include "file_errors.h"

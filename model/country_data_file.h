@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt" over any source of bytes, and the syntax of its number tokens.
 #pragma once
 
 #include "game_state.h"

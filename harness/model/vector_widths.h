@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The vector widths this processor runs, for the tests that try every one.
 #pragma once
 
 #include "simd/vector_width.h"

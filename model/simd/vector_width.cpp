@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The widest vectors of this processor, from the instruction sets it reports.
 #include "vector_width.h"
 
 namespace quorvane {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The vector widths the model's vector code may use, and the widest this processor has.
 #pragma once
 
 namespace quorvane {
