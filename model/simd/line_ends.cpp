@@ -103,7 +103,6 @@ std::size_t line_end_16(std::span<const unsigned char> bytes)
 std::size_t line_end(std::span<const unsigned char> bytes, VectorWidth width)
 {
 #if defined(__x86_64__)
-    // AVX-512's processors all have AVX2, and the C library's memchr reads 32 bytes at once on them too.
     if (width >= VectorWidth::avx2)
         return line_end_32(bytes);
 #endif
