@@ -9,8 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <string_view>
 #include <vector>
 
 namespace {
