@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The search for a line's end in 16 bytes at a time where no wider vectors are asked for, and in
 // 32 with AVX2.
-#include "line_ends.h"
+#include "simd/line_ends.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -3,7 +3,7 @@
 // with vectors of a width the caller chooses.
 #pragma once
 
-#include "vector_width.h"
+#include "simd/vector_width.h"
 
 #include <cstddef>
 #include <span>

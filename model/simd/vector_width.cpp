@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The widest vectors of this processor, from the instruction sets it reports.
-#include "vector_width.h"
+#include "simd/vector_width.h"
 
 namespace quorvane {
 
