@@ -32,9 +32,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr unsigned char end_of_data_mark = 26;
-constexpr unsigned char line_feed = 10;
-
 bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mark; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

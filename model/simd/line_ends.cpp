@@ -14,9 +14,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr unsigned char end_of_data_mark = 26;
-constexpr unsigned char line_feed = 10;
-
 // Line feed (10) and end-of-data mark (26) differ only in bit 4: clearing it finds both with one
 // comparison.
 constexpr unsigned char without_bit_4 = 0xEF;
