@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt": records, line ends, malformed files, system failures, FIFOs,
+// name lines of every length and files cut into blocks of every size.
 #include "block_sources.h"
 #include "child_process.h"
 #include "country_data_file.h"

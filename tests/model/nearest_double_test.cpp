@@ -10,8 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <string_view>
 #include <vector>
 
 namespace {

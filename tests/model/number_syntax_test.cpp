@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The number tokens of the country file: valid and malformed tokens, signs, overflow, and the
+// shortcut for usual tokens against std::from_chars.
 #include "country_data_file.h"
 #include "game_error.h"
 #include "messages.h"
