@@ -7,7 +7,8 @@
 # The build's own packages are read from debian/control, so that this list and the source
 # package's never drift apart:
 #   play: the Build-Depends a build without the tests needs, and the package's Recommends
-#         (Qt's Wayland platform, Qt's own translations, the window font);
+#         (Qt's Wayland platform, Qt's own translations, the window font and the chart's bar
+#         glyphs);
 #   test: those, the Build-Depends of the tests (<!nocheck>), debhelper for the package build,
 #         and the tools of scripts/check.sh below.
 set -euo pipefail
@@ -18,8 +19,9 @@ control=$top/debian/control
 # server and window manager of the program tests, the desktop and AppStream validators, the
 # Debian package tools, the accessibility bus a screen reader listens on, the Orca screen reader
 # with speech-dispatcher and the French locale's sources it is heard in, and what the soak
-# drives the real program with (xdotool, wmctrl, ImageMagick's screenshots).
-check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox fluxbox libx11-dev
+# drives the real program with (xdotool, wmctrl, ImageMagick's screenshots); git, which names
+# the sources that the checks copy, lint and format.
+check_tools=(git libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy xvfb openbox fluxbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
              dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
              python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps)

@@ -155,8 +155,8 @@ CONTROL
     done
     run=(env PATH="$scratch/bin" bash "$scratch/tree/scripts/install-dependencies.sh" play)
     if [ "$(id -u)" -eq 0 ]; then
-        id tester >/dev/null 2>&1 || exit 77
-        run=(setpriv --reuid=tester --regid=tester --init-groups -- "${run[@]}")
+        # nobody is on every Debian system; its home folder need not exist.
+        run=(setpriv --reuid=nobody --regid=nogroup --clear-groups -- "${run[@]}")
     fi
     status=0
     "${run[@]}" >"$scratch/out" 2>&1 || status=$?
