@@ -124,18 +124,29 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 install_command=(apt-get install -y --no-install-recommends "${missing[@]}")
+# The foreign architectures that missing packages such as "libgmp-dev:arm64" need and dpkg
+# does not know yet: without them apt cannot find those packages.
+mapfile -t new_architectures < <(printf '%s\n' "${missing[@]}" | sed -n 's/^[^:]*:\(.*\)$/\1/p' | awk '!seen[$0]++')
+if [ ${#new_architectures[@]} -gt 0 ]; then
+  mapfile -t new_architectures < <(printf '%s\n' "${new_architectures[@]}" |
+    grep -vxF -f <(dpkg --print-foreign-architectures; echo "$host_architecture") || true)
+fi
+add_architectures=
+for architecture in "${new_architectures[@]}"; do
+  add_architectures+="dpkg --add-architecture $architecture && "
+done
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
 elif command -v sudo >/dev/null; then
   as_root=(sudo)
 else
   echo "$0: missing Debian packages, and sudo is not installed. Run as root:" >&2
-  echo "  apt-get update && ${install_command[*]}" >&2
+  echo "  ${add_architectures}apt-get update && ${install_command[*]}" >&2
   exit 1
 fi
 echo "Installing: ${missing[*]}"
-if [[ " ${missing[*]} " == *":arm64 "* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-  "${as_root[@]}" dpkg --add-architecture arm64
-fi
+for architecture in "${new_architectures[@]}"; do
+  "${as_root[@]}" dpkg --add-architecture "$architecture"
+done
 "${as_root[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${install_command[@]}" -qq >/dev/null
