@@ -6,7 +6,7 @@
 // from the same run.
 #include "game.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "random_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -159,10 +159,7 @@ const Case& worst_one_live_among_idle()
 }
 
 // As bad with more countries taking steps: the cycles are fewer by as much as the counting of
-// each one costs more. Below some number of them each live country costs a pass over the draws;
-// above, they are counted by pairs of drawn indices. That number is 7 where draws are compared
-// eight lanes at a time, and 8 where they are compared sixteen at a time (AVX-512). So eight and
-// nine live countries are the worst of both ways.
+// each one costs more, each live country's landings being a range of seeds of its own.
 Case worst_live_among_idle(int live)
 {
     std::vector<double> capacities(countries, 0.4);
@@ -184,7 +181,7 @@ const Case& worst_nine_live_among_idle()
     return worst;
 }
 
-void run_allocation(benchmark::State& bench, const Case& c)
+void run_allocation(benchmark::State& bench, const Case& c, const AllocationOptions& options = {})
 {
     GameState state = c.start;
     std::int64_t cycles = 0;
@@ -195,7 +192,7 @@ void run_allocation(benchmark::State& bench, const Case& c)
         state.country_estimated[2].fill(0);
         state.country_mouse = 1;
         RandomGenerator generator(game.seed);
-        run_initial_allocation(state, c.target, generator);
+        run_initial_allocation(state, c.target, generator, options);
         benchmark::DoNotOptimize(state.country_estimated);
         cycles += game.cycles;
     }
@@ -254,6 +251,25 @@ void BM_AllocationWorstEightLiveAmongIdle(benchmark::State& bench)
 void BM_AllocationWorstNineLiveAmongIdle(benchmark::State& bench)
 {
     run_allocation(bench, worst_nine_live_among_idle());
+}
+
+// The worst data again with no thread beside the caller's: on busy processors, threads must
+// not make a game slower than this.
+constexpr AllocationOptions no_threads{unbounded_cycles, 1};
+
+void BM_AllocationWorstOneLiveAmongIdleNoThreads(benchmark::State& bench)
+{
+    run_allocation(bench, worst_one_live_among_idle(), no_threads);
+}
+
+void BM_AllocationWorstEightLiveAmongIdleNoThreads(benchmark::State& bench)
+{
+    run_allocation(bench, worst_eight_live_among_idle(), no_threads);
+}
+
+void BM_AllocationWorstNineLiveAmongIdleNoThreads(benchmark::State& bench)
+{
+    run_allocation(bench, worst_nine_live_among_idle(), no_threads);
 }
 
 // The console output, then each allocation case's time per cycle over the draws-only loop's,
@@ -319,6 +335,9 @@ BENCHMARK(BM_AllocationLimitFiftyCountriesWithRoom)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_AllocationWorstOneLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllocationWorstEightLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllocationWorstNineLiveAmongIdle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstOneLiveAmongIdleNoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstEightLiveAmongIdleNoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocationWorstNineLiveAmongIdleNoThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

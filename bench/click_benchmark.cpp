@@ -69,8 +69,7 @@ std::string limit_countries(bool shared)
 // The worst data found inside the limits: `live` countries share the target and take every
 // step, while the others keep room at a capacity of about 0.4 without ever changing, so that
 // most draws land where nothing happens (537 million cycles for one, 67 million for eight, 60
-// million for nine). Eight and nine are the first numbers counted by pairs of drawn indices,
-// with draws compared eight lanes at a time and sixteen (AVX-512).
+// million for nine), nearly all of them taken by the allocation's plain runs.
 std::string worst_countries(int live)
 {
     std::vector<std::array<double, 12>> records(50, record_with_capacity_figure(0.4, 10.0));

@@ -4,6 +4,7 @@
 #include "file_errors.h"
 #include "game_error.h"
 #include "messages.h"
+#include "nearest_double.h"
 #include "simd/line_ends.h"
 
 #include <fcntl.h>
@@ -530,7 +531,7 @@ inline bool exact_scaled_value(const TokenParts& parts, double& result)
     return true;
 }
 
-// The value through from_chars, which is locale-independent and correctly rounded and takes no
+// The value in from_chars's syntax, locale-independent and correctly rounded, which takes no
 // "+" sign; false where it does not read the whole token. Raises the overflow failure for a
 // magnitude beyond the doubles; one too small reads as zero.
 inline bool value_from_chars(std::string_view token, const TokenParts& parts, double& result)
@@ -538,7 +539,7 @@ inline bool value_from_chars(std::string_view token, const TokenParts& parts, do
     double magnitude = 0.0;
     const char* const first = token.data() + parts.number_start;
     const char* const last = token.data() + token.size();
-    const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
+    const auto [end, error] = nearest_double(first, last, magnitude);
     if (error == std::errc::result_out_of_range) {
         if (decimal_magnitude(parts.integer_digits, parts.fraction_digits, parts.exponent) >= 0)
             raise_failure<messages::fp_overflow>();

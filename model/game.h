@@ -4,7 +4,7 @@
 
 #include "game_files.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "breakdown_export.h"
 #include "seed_source.h"
 #include "text_panel.h"

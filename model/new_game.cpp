@@ -2,7 +2,7 @@
 // "Commencement": reads the country file, works out the capacities and places the holdings.
 #include "extended_math.h"
 #include "game.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "breakdown_export.h"
 
 #include <array>

@@ -53,9 +53,15 @@ set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 debian_control_field(CPACK_DEBIAN_PACKAGE_SECTION Source Section)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window font of the layout (the game falls back to another sans serif without it), Qt's
-# own translations for its texts in the desktop's language, and Qt's Wayland platform, so that
-# the game runs natively in a Wayland session.
+# The fonts the window needs besides the shared libraries, which CPack adds itself: the window
+# font of the layout, and DejaVu for the chart's bar glyph, which Liberation's faces lack.
+# debhelper's substitution variables are left to dh.
+debian_control_field(depends Package Depends)
+string(REGEX REPLACE "\\\$\\{[^}]*\\}[ \t\n]*,?[ \t\n]*" "" depends "${depends}")
+string(REGEX REPLACE "[ \t\n,]+$" "" depends "${depends}")
+string(REGEX REPLACE "[ \t]*\n[ \t]*" " " CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+# Qt's own translations for its texts in the desktop's language, and Qt's Wayland platform, so
+# that the game runs natively in a Wayland session.
 debian_control_field(recommends Package Recommends)
 string(REGEX REPLACE "[ \t]*\n[ \t]*" " " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommends}")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,8 +6,8 @@
 # runs the two fuzz targets for a bounded time and replays what they found under
 # UndefinedBehaviorSanitizer, and the differential one (long double against the software type);
 # runs the model tests under two emulated x86-64 processors, one with AVX2 and one with SSE2
-# only; cross-builds the model tests for arm64 and runs them under qemu-aarch64; runs clang-tidy
-# on the game's code and checks that the code keeps its format.
+# only; cross-builds the model tests for arm64, armhf, i386 and s390x and runs them under qemu;
+# runs clang-tidy on the game's code and checks that the code keeps its format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test
@@ -45,7 +45,9 @@ run_suite soft-extended
 # Two builds of the Debian package from copies of the sources in two folders (two to four minutes):
 # bit-identical, with the files of the release build's install and CPack package, lintian-clean.
 echo "== Debian package: dpkg-buildpackage twice"
-bash "$top/tests/system/source_package_test.sh" "$top" "$top/build/release" "$jobs"
+bash "$top/tests/system/source_package_test.sh" "$top" "$top/build/release" "$jobs" || [ $? -eq 77 ]
+# The source package built in a clean Debian 12 chroot, then lintian, piuparts and autopkgtest.
+bash "$top/scripts/check/clean_chroot.sh" "$jobs"
 
 # Soak: the program built with the sanitizers, on a virtual X server under openbox, takes random
 # clicks, keys, typing and resizes while its data files are swapped under it; any exit it was not
@@ -191,12 +193,9 @@ awk '/^stat::number_of_executed_units:/ { n = $2 } /^stat::average_exec_per_sec:
 
 bash "$top/scripts/check/emulated_processors.sh" "$jobs"
 
-# The model and its tests cross-built for arm64 and run under qemu-aarch64, where the tools exist.
-if command -v aarch64-linux-gnu-g++ >/dev/null && command -v qemu-aarch64 >/dev/null; then
-  bash "$top/scripts/cross-arm64.sh" "$jobs"
-else
-  echo "== arm64: skipped (no aarch64-linux-gnu-g++ or qemu-aarch64)"
-fi
+# The model and its tests cross-built for 64-bit and 32-bit ARM, 32-bit x86 and big-endian s390x,
+# run under qemu-user side by side, with the same games as here and no fused multiply-add.
+bash "$top/scripts/check/cross_architectures.sh" -j "$jobs" arm64 armhf i386 s390x
 
 echo "== clang-tidy: the game, its tests, fuzzers and benchmarks"
 # Each source with the compilation database of the build that compiles it: libFuzzer's entries

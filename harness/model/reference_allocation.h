@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
+// The allocation and its target transcribed step by step from their rules, for tests to compare with.
 #pragma once
 
 #include "game_error.h"
 #include "game_state.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "messages.h"
 #include "random_generator.h"
 #include "wide_integers.h"
@@ -24,8 +25,10 @@ inline std::int32_t add32(std::int64_t a, std::int64_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-// The nearest integer to integer + value, ties to even. The long double sum may itself have
-// rounded, possibly onto a false tie; its exact error (Knuth's two-sum) settles that case.
+// The nearest integer to integer + value, ties to even, for |integer| < 2^53, which long double
+// holds exactly even where it is a double. The long double sum may itself have rounded; its
+// exact error (Knuth's two-sum) settles a false tie, and gives back the units that a whole sum
+// beyond the significand's reach has lost.
 inline std::int64_t round_exact_sum(std::int64_t integer, double value)
 {
     const long double a = static_cast<long double>(integer);
@@ -33,19 +36,23 @@ inline std::int64_t round_exact_sum(std::int64_t integer, double value)
     const long double sum = a + b;
     const long double b_part = sum - a;
     const long double error = (a - (sum - b_part)) + (b - b_part);
-    constexpr long double two_to_63 = 9223372036854775808.0L;
-    const long double floor = std::floor(sum);
-    if (!(floor >= -two_to_63 && floor < two_to_63))
+    // Beyond 2^64 (or not a number) no error brings the sum back within 64 bits.
+    if (!(std::fabs(sum) < 0x1p64L))
         throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
-    auto rounded = static_cast<std::int64_t>(floor);
-    const long double fraction = sum - floor;
-    const bool up = fraction > 0.5L || (fraction == 0.5L && (error > 0 || (error == 0 && (rounded & 1) != 0)));
-    if (up) {
-        if (rounded == std::numeric_limits<std::int64_t>::max())
-            throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
+    // A sum with a fraction lost less than half a unit: its whole part is the exact one, and the
+    // error matters only at a tie. A whole sum leaves the error's own fraction to round.
+    const bool whole_sum = sum == std::floor(sum);
+    const long double base = whole_sum ? sum : std::floor(sum);
+    const long double rest = whole_sum ? error : sum - base;
+    const long double rest_whole = std::floor(rest);
+    const long double fraction = rest - rest_whole;
+    const long double tie_breaker = whole_sum ? 0.0L : error;
+    quorvane::int128 rounded = static_cast<quorvane::int128>(base) + static_cast<quorvane::int128>(rest_whole);
+    if (fraction > 0.5L || (fraction == 0.5L && (tie_breaker > 0 || (tie_breaker == 0 && (rounded & 1) != 0))))
         ++rounded;
-    }
-    return rounded;
+    if (rounded < std::numeric_limits<std::int64_t>::min() || rounded > std::numeric_limits<std::int64_t>::max())
+        throw quorvane::GameError(std::string(quorvane::messages::fp_invalid_operation));
+    return static_cast<std::int64_t>(rounded);
 }
 
 // The target: the running value replaced by the rounding of (running value + cap[i]) for

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Tests of "Commencement": the file's figures, the capacities, the allocation and its failures.
+// A new game: its reset, its capacities and target, and its allocation against the rules step by step.
 #include "count_only_window.h"
 #include "country_file_fixture.h"
 #include "extended_math.h"
 #include "fake_panels.h"
 #include "game.h"
 #include "game_error.h"
-#include "initial_allocation.h"
+#include "allocation/initial_allocation.h"
 #include "messages.h"
 #include "reference_allocation.h"
 #include "temporary_folder.h"

@@ -23,7 +23,7 @@ for entry in "${cases[@]}"; do
   kind=${entry%%|*}
   (status=0
    python3 "$here/soak.py" --program "$program" --data "$data" --seconds "$seconds" --probe-interval 4 \
-     --seed 7 --inject "$kind" >"$logs/$kind.log" 2>&1 || status=$?
+     --suppressions "$here/../leak-suppressions.txt" --seed 7 --inject "$kind" >"$logs/$kind.log" 2>&1 || status=$?
    echo "$status" >"$logs/$kind.status") &
   pids+=($!)
 done

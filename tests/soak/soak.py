@@ -11,8 +11,14 @@ and transmis.txt for files the program must cope with. It reports, and exits wit
 - any sanitizer report;
 - a main window that stops answering: a click on a button that changes nothing for 2 s, or
   its other windows refusing to close;
-- resident memory growing by more than 10 % after an instance's first minute, measured each time
-  the soak has brought the program back to its main window alone, at its own size.
+- resident memory growing by more than 10 % (--memory-limit) after an instance's first minute,
+  measured each time the soak has brought the program back to its main window alone, at its own
+  size.
+
+With --one-instance the soak never closes the main window, so that one instance lives the whole
+run and its memory growth, from the end of its first minute to the end of the run, is the run's
+own figure. The swaps also make transmis.txt a FIFO that nobody reads and countries.txt a file
+that never ends (--no-blocking-files leaves those two out).
 
 The seed is printed; the same seed gives the same sequence of actions and files (timing may
 still differ, so a finding is replayed best with the action log the report ends with).
@@ -299,8 +305,19 @@ class DataFiles:
                 data[at] = ord(str(rng.randrange(10)))
         return bytes(data)
 
-    def swap_countries(self):
-        kind = self.rng.choice(["valid", "valid", "valid", "mutated", "mutated", "empty", "missing", "directory"])
+    def swap_countries(self, blocking):
+        kinds = ["valid", "valid", "valid", "mutated", "mutated", "empty", "missing", "directory", "fifo"]
+        kind = self.rng.choice(kinds + (["endless"] if blocking else []))
+        if kind == "fifo":
+            # Opened with no writer: it reads as an empty file.
+            self.clear(self.countries)
+            os.mkfifo(self.countries)
+            self.give(self.countries)
+            return kind
+        if kind == "endless":
+            self.clear(self.countries)
+            os.symlink("/dev/zero", self.countries)
+            return kind
         if kind == "valid":
             return self.put_countries(kind, self.sample)
         if kind == "mutated":
@@ -309,10 +326,14 @@ class DataFiles:
             return self.put_countries(kind, b"")
         return self.put_countries(kind)
 
-    def swap_transmis(self):
-        kind = self.rng.choice(["missing", "writable", "read-only", "directory"])
+    def swap_transmis(self, blocking):
+        kind = self.rng.choice(["missing", "writable", "read-only", "directory"] + (["fifo"] if blocking else []))
         self.clear(self.transmis)
-        if kind == "writable":
+        if kind == "fifo":
+            # Nobody reads it.
+            os.mkfifo(self.transmis)
+            self.give(self.transmis)
+        elif kind == "writable":
             self.write_replacing(self.transmis, b"")
         elif kind == "read-only":
             self.write_replacing(self.transmis, b"a player's file\r\n", mode=0o444)
@@ -325,7 +346,8 @@ class DataFiles:
 class Game:
     """One running instance of the program."""
 
-    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb, asan_options):
+    def __init__(self, program, folder, display, sanitizer_logs, suppressions, user, quarantine_mb, asan_options,
+                 memory_limit, environment):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": folder,
@@ -338,6 +360,7 @@ class Game:
             "UBSAN_OPTIONS": "print_stacktrace=1:halt_on_error=1:log_path=" + os.path.join(sanitizer_logs, "ubsan"),
             "LSAN_OPTIONS": "print_suppressions=0" + (":suppressions=" + suppressions if suppressions else ""),
         }
+        env.update(environment)
         symbolizer = shutil.which("llvm-symbolizer")
         if symbolizer:
             env["ASAN_SYMBOLIZER_PATH"] = symbolizer
@@ -356,6 +379,7 @@ class Game:
         self.planted_baseline = None
         self.rss_peak = 0
         self.memory_recorded = False
+        self.memory_limit = memory_limit
 
     def drain_stderr(self):
         try:
@@ -400,22 +424,26 @@ class Game:
             self.idle_memory.append((time.monotonic() - self.started, memory[1]))
 
     def memory_growth(self):
-        """(early, late) medians of the idle samples after the first minute, or None while there are
-        too few to compare.
+        """(early, late, span in seconds): the lowest idle samples of the first and of the last fifth
+        of the samples after the first minute (five at least), and the time between the middles of
+        the two groups, or None while there are too few to compare.
 
-        Medians of several samples, since the memory of a program that allocates and frees as it
-        is clicked moves up and down by several percent from one moment to the next."""
-        samples = [kib for age, kib in self.idle_memory if age >= MEMORY_SETTLING]
+        The lowest, since the memory of a program that allocates and frees as it is clicked moves
+        up and down by several percent, and the allocator keeps a large block it freed for a while
+        before it gives it back: a leak raises the floor, a block held for a while does not."""
+        samples = [(age, kib) for age, kib in self.idle_memory if age >= MEMORY_SETTLING]
         if self.planted_baseline is not None and self.idle_memory:
-            samples = [kib for _, kib in self.idle_memory]
-            return self.planted_baseline, statistics.median(samples[-MEMORY_SAMPLES:])
+            return self.planted_baseline, min(kib for _, kib in self.idle_memory[-MEMORY_SAMPLES:]), 0.0
         if len(samples) < 2 * MEMORY_SAMPLES:
             return None
-        return statistics.median(samples[:MEMORY_SAMPLES]), statistics.median(samples[-MEMORY_SAMPLES:])
+        group = max(MEMORY_SAMPLES, len(samples) // 5)
+        early, late = samples[:group], samples[-group:]
+        return (min(kib for _, kib in early), min(kib for _, kib in late),
+                statistics.median(age for age, _ in late) - statistics.median(age for age, _ in early))
 
     def check_memory(self):
         growth = self.memory_growth()
-        if growth and growth[1] > growth[0] * (1 + MEMORY_GROWTH_LIMIT):
+        if growth and growth[1] > growth[0] * (1 + self.memory_limit):
             raise Finding("resident memory grew from %d KiB after the first minute to %d KiB (pid %d)"
                           % (growth[0], growth[1], self.pid))
 
@@ -465,6 +493,7 @@ class Soak:
         self.memory_records = []
         self.close_requested_at = None
         self.kinds = {}
+        self.actions_at_settling = None
 
     # --- the program's windows
 
@@ -503,7 +532,8 @@ class Soak:
 
     def start_game(self):
         self.game = Game(self.program, self.folder, self.desktop.name, self.sanitizer_logs, self.suppressions,
-                         self.user, self.args.quarantine_mb, self.args.asan_options)
+                         self.user, self.args.quarantine_mb, self.args.asan_options,
+                         self.args.memory_limit / 100.0, dict(self.args.environment))
         deadline = time.monotonic() + 60
         while self.game.main is None:
             self.check_exit()
@@ -699,6 +729,11 @@ class Soak:
             window = self.target(found, ["repartitions", "box", "help"])
             if window is None:
                 return "alt+F4: no window but the main one"
+            if self.args.one_instance:
+                # The window manager's close, aimed at that window: a keystroke could reach the main
+                # window if this one went just now.
+                self.x.ask_to_close(window)
+                return "close box of %s" % self.classify(window)
             self.x.activate(window)
             if self.x.active() != window:
                 # Gone meanwhile: the keystroke would close the main window instead.
@@ -738,9 +773,9 @@ class Soak:
             self.x.resize(window, width, height)
             return "resize %s to %dx%d" % (self.classify(window), width, height)
         if roll < 0.93:
-            return "countries.txt " + self.files.swap_countries()
-        if roll < 0.9992:
-            return "transmis.txt " + self.files.swap_transmis()
+            return "countries.txt " + self.files.swap_countries(self.args.blocking_files)
+        if roll < 0.9992 or self.args.one_instance:
+            return "transmis.txt " + self.files.swap_transmis(self.args.blocking_files)
         # Rarely (every few minutes), the main window itself is closed and the soak restarts the
         # program: often enough to try the end and a fresh start, seldom enough that most
         # instances outlive the first minute after which their memory is watched.
@@ -773,6 +808,8 @@ class Soak:
                 action = self.act()
                 self.history.append(action)
                 self.actions += 1
+                if self.actions_at_settling is None and time.monotonic() - self.game.started >= MEMORY_SETTLING:
+                    self.actions_at_settling = self.actions
                 if self.args.verbose:
                     log("%7.2f %s" % (self.args.seconds - (end - time.monotonic()), action))
                 if self.args.screenshots and self.actions % 10 == 0:
@@ -789,8 +826,9 @@ class Soak:
                     self.probe()
                     next_probe = time.monotonic() + self.args.probe_interval
             self.probe()
-            self.game.check_memory()
+            # The exit first, so that LeakSanitizer's report on it is not lost to a memory finding.
             self.end_game()
+            self.game.check_memory()
         except Finding as finding:
             self.findings.append(str(finding))
         finally:
@@ -829,8 +867,14 @@ class Soak:
         lived = time.monotonic() - game.started
         growth = game.memory_growth()
         if growth:
-            self.memory_records.append("pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (%+.1f %%)"
-                                       % (game.pid, lived, growth[0], growth[1], 100.0 * (growth[1] / growth[0] - 1)))
+            record = "pid %d, %.0f s: %d KiB after the first minute, %d KiB at the end (lowest idle samples, " \
+                     "%+.2f %% in %.0f s)" % (
+                game.pid, lived, growth[0], growth[1], 100.0 * (growth[1] / growth[0] - 1), growth[2])
+            if self.args.one_instance and self.actions_at_settling is not None:
+                actions = self.actions - self.actions_at_settling
+                record += ", %d actions since the first minute, %+.2f KiB an action" % (
+                    actions, (growth[1] - growth[0]) / max(1, actions))
+            self.memory_records.append(record)
         else:
             self.memory_records.append("pid %d, %.0f s: too short-lived to compare its memory" % (game.pid, lived))
 
@@ -883,6 +927,15 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--quarantine-mb", type=int, default=4, help="AddressSanitizer's quarantine for freed memory")
     parser.add_argument("--asan-options", help="more AddressSanitizer options, a:b=c")
+    parser.add_argument("--one-instance", action="store_true",
+                        help="never close the main window: one instance lives the whole run")
+    parser.add_argument("--memory-limit", type=float, default=100 * MEMORY_GROWTH_LIMIT,
+                        help="growth of an instance's memory after its first minute that is a finding, in %%")
+    parser.add_argument("--blocking-files", action=argparse.BooleanOptionalAction, default=True,
+                        help="also swap in a FIFO nobody reads as transmis.txt and an endless countries.txt")
+    parser.add_argument("--environment", action="append", default=[], metavar="NAME=VALUE",
+                        type=lambda text: tuple(text.split("=", 1)),
+                        help="set in the game's environment, for instance an allocator's tunables")
     parser.add_argument("--memory-trace", action="store_true", help="print the resident memory now and then")
     parser.add_argument("--verbose", action="store_true", help="print every action")
     parser.add_argument("--screenshots", help="folder for a picture of the screen every ten actions")

@@ -60,9 +60,19 @@ if perl -MDpkg::Control::Info -e 1 2>/dev/null; then
         [ "$(field "$name" | one_line)" = "$(control_value "$name")" ] \
             || fail "the package's $name is not debian/control's: $(field "$name")"
     done
+    # The packages debian/control names besides debhelper's substitution variables.
+    for name in $(control_value Depends | tr ',' '\n' | grep -v '\${' | awk '{ print $1 }'); do
+        field Depends | grep -q "\b$name\b" || fail "the package does not depend on $name: $(field Depends)"
+    done
 fi
 
 dpkg-deb -x "$package" "$scratch/unpacked"
+# Debian wants no run path in a package: the libraries come from the system's folders only.
+while IFS= read -r -d '' file; do
+    if [ "$(head -c 4 "$file" | od -An -c | tr -d ' ')" = '177ELF' ] && readelf -d "$file" | grep -qE '\((RUNPATH|RPATH)\)'; then
+        fail "the package's ${file#"$scratch/unpacked"} carries a run path: $(readelf -d "$file" | grep -E 'RUNPATH|RPATH')"
+    fi
+done < <(find "$scratch/unpacked" -type f -print0)
 cmp -s "$scratch/unpacked/usr/share/doc/quorvane/copyright" "$source_dir/debian/copyright" \
     || fail "the package's copyright file is not debian/copyright"
 zcat "$scratch/unpacked/usr/share/man/man6/quorvane.6.gz" | grep -qF '.I "/usr/share/games/quorvane/countries.txt"' \

@@ -3,7 +3,7 @@
 # Checks one thing of the Debian source folder against the rest of the project, named by the
 # first argument: its changelog against NEWS, its copyright file against LICENSE, the package
 # lists of scripts/install-dependencies.sh against debian/control (read by dpkg's own parser),
-# and the dependency script's answer to a user who cannot install.
+# and the commands the dependency script runs, or prints for root, for every kind of user.
 # Usage: debian_source_test.sh CASE SOURCE_DIR VERSION
 # Exit 77 means skipped (a Debian tool is not installed).
 set -euo pipefail
@@ -32,6 +32,7 @@ dpkg_packages() {
         my $text = $paragraph->{$field} // "";
         $text =~ s/\$\{[^}]*\}//g;
         $text =~ s/,\s*(?=,)|^\s*,|,\s*$//g;
+        exit 0 unless $text =~ /\S/;
         my @profiles = $profile eq "play" ? ("nocheck") : ();
         my $deps = deps_parse($text, build_dep => ($stanza eq "source"), reduce_restrictions => 1,
                               build_profiles => \@profiles) or die "cannot parse $field\n";
@@ -49,11 +50,13 @@ expect_lists_follow_control() {
     {
         echo build-essential
         dpkg_packages "$control" source Build-Depends play | grep -vx debhelper-compat
+        dpkg_packages "$control" binary Depends
         dpkg_packages "$control" binary Recommends
     } | sort -u >"$scratch/play.expected"
     {
         echo build-essential
         dpkg_packages "$control" source Build-Depends | sed 's/^debhelper-compat$/debhelper/'
+        dpkg_packages "$control" binary Depends
         dpkg_packages "$control" binary Recommends
     } | sort -u >"$scratch/test.expected"
     bash "$script" play --list | sort >"$scratch/play.listed"
@@ -122,7 +125,7 @@ Standards-Version: 4.6.2
 
 Package: example
 Architecture: any
-Depends: ${misc:Depends}, ${shlibs:Depends}
+Depends: ${misc:Depends}, ${shlibs:Depends}, runtime-needed
 Recommends: runtime-a,
  runtime-b (>= 1) | runtime-c,
  ${misc:Recommends}
@@ -131,7 +134,7 @@ Description: an example
 CONTROL
     expect_lists_follow_control "$scratch/tree"
     # dpkg and the script could agree on a misreading; these names must be there.
-    for name in tool-a tool-b first-choice plain-c runtime-a runtime-b; do
+    for name in tool-a tool-b first-choice plain-c runtime-needed runtime-a runtime-b; do
         grep -qx "$name" "$scratch/play.listed" || fail "the play list lacks $name"
     done
     for name in test-only-a test-only-b second-choice not-read debhelper-compat; do
@@ -139,33 +142,110 @@ CONTROL
     done
     grep -qx test-only-b "$scratch/test.listed" || fail "the test list lacks test-only-b"
     ;;
-without-sudo)
-    # An ordinary user without sudo is told the one command to run as root, and the script fails.
-    script_tree "$scratch/tree" <<'CONTROL'
-Source: example
-Build-Depends: quorvane-no-such-package-a, quorvane-no-such-package-b (>= 1)
-
-Package: example
-Recommends: quorvane-no-such-package-c
-CONTROL
-    # A PATH of the tools the script uses, without sudo.
-    mkdir "$scratch/bin"
-    for tool in bash awk sed tr grep sort id dpkg-query dirname cat env; do
-        ln -s "$(command -v "$tool")" "$scratch/bin/$tool"
+install-commands)
+    # What the script runs, or tells root to run, when every package of the test list is missing
+    # on an amd64 machine that knows no other architecture: as root; through a sudo that needs no
+    # password; with a sudo that asks for one, where it prints the lines, then, at a terminal,
+    # lets sudo ask; and without sudo, where it only prints the lines.
+    # dpkg, dpkg-query, id, apt-get and sudo are stand-ins that note how they were called.
+    mkdir "$scratch/tools"
+    for tool in bash awk sed tr grep sort dirname cat env; do
+        ln -s "$(command -v "$tool")" "$scratch/tools/$tool"
     done
-    run=(env PATH="$scratch/bin" bash "$scratch/tree/scripts/install-dependencies.sh" play)
-    if [ "$(id -u)" -eq 0 ]; then
-        # nobody is on every Debian system; its home folder need not exist.
-        run=(setpriv --reuid=nobody --regid=nogroup --clear-groups -- "${run[@]}")
+    # Never written through a link to the real tool: the name is made anew.
+    stand_in() {
+        local folder=$1 name=$2 body=$3
+        rm -f -- "$folder/$name"
+        printf '#!/bin/bash\n%s\n' "$body" >"$folder/$name"
+        chmod +x "$folder/$name"
+    }
+    stand_in "$scratch/tools" dpkg 'case $1 in
+  --print-architecture) echo amd64 ;;
+  --print-foreign-architectures) ;;
+  *) echo "dpkg $*" >>"$CALLS" ;;
+esac'
+    stand_in "$scratch/tools" dpkg-query 'exit 1'
+    stand_in "$scratch/tools" apt-get 'echo "${DEBIAN_FRONTEND:+DEBIAN_FRONTEND=$DEBIAN_FRONTEND }apt-get $*" >>"$CALLS"'
+    mkdir -p "$scratch/tree/scripts" "$scratch/tree/debian"
+    cp "$source_dir/scripts/install-dependencies.sh" "$scratch/tree/scripts/"
+    cp "$source_dir/debian/control" "$scratch/tree/debian/"
+
+    script=("$scratch/tools/bash" "$scratch/tree/scripts/install-dependencies.sh" test)
+    mapfile -t packages < <(env PATH="$scratch/tools" "${script[@]}" --list)
+    architectures=()
+    for package in "${packages[@]}"; do
+        [[ $package == *:* ]] && architectures+=("${package##*:}")
+    done
+    mapfile -t architectures < <(printf '%s\n' "${architectures[@]}" | awk 'NF && !seen[$0]++')
+    [ "${#architectures[@]}" -ge 1 ] || fail "the test list names no package of another architecture"
+    install="apt-get install -y --no-install-recommends ${packages[*]}"
+    {
+        for architecture in "${architectures[@]}"; do echo "  dpkg --add-architecture $architecture"; done
+        echo "  apt-get update"
+        echo "  $install"
+    } >"$scratch/root-lines"
+    for architecture in "${architectures[@]}"; do echo "dpkg --add-architecture $architecture"; done >"$scratch/add-architectures"
+
+    # The commands run as root, after sudo's own check when there is a sudo.
+    expect_calls() {
+        local prefix=$1
+        [ -z "$prefix" ] || echo "sudo -n true"
+        sed "s/^/$prefix/" "$scratch/add-architectures"
+        echo "${prefix}apt-get update -qq"
+        echo "${prefix}DEBIAN_FRONTEND=noninteractive $install -o DPkg::Lock::Timeout=900 -qq"
+    }
+    # The lines for root, together and in order.
+    expect_root_lines() {
+        local way=$1
+        grep -A "$(($(wc -l <"$scratch/root-lines") - 1))" -xF "$(head -n1 "$scratch/root-lines")" \
+            "$scratch/out-$way" >"$scratch/printed-$way" || true
+        diff -u "$scratch/root-lines" "$scratch/printed-$way" || fail "$way: not the lines to run as root: $(cat "$scratch/out-$way")"
+    }
+    ways=(root sudo password-sudo password-sudo-at-a-terminal no-sudo)
+    # A build chroot may have no pseudo-terminals to give.
+    if ! script -qec true /dev/null </dev/null >/dev/null 2>&1; then
+        echo "password-sudo-at-a-terminal: skipped (script cannot make a pseudo-terminal here)"
+        ways=(root sudo password-sudo no-sudo)
     fi
-    status=0
-    "${run[@]}" >"$scratch/out" 2>&1 || status=$?
-    [ "$status" -ne 0 ] || fail "the script succeeded without installing"
-    grep -q 'command not found' "$scratch/out" && fail "the script ran a command that is not there: $(cat "$scratch/out")"
-    expected='apt-get install -y --no-install-recommends build-essential quorvane-no-such-package-a quorvane-no-such-package-b quorvane-no-such-package-c'
-    dpkg-query -W -f='${Status}' build-essential 2>/dev/null | grep -q 'install ok installed' \
-        && expected=${expected/build-essential /}
-    grep -qF "$expected" "$scratch/out" || fail "the script did not give the command to run: $(cat "$scratch/out")"
+    for way in "${ways[@]}"; do
+        bin="$scratch/bin-$way"
+        calls="$scratch/calls-$way"
+        cp -a "$scratch/tools" "$bin"
+        : >"$calls"
+        [ "$way" = root ] && user_id=0 || user_id=1000
+        stand_in "$bin" id "[ \"\$1\" = -u ] && echo $user_id"
+        case $way in
+        sudo) stand_in "$bin" sudo 'echo "sudo $*" >>"$CALLS"' ;;
+        # Asked for a password, the user types it at the terminal.
+        password-sudo*) stand_in "$bin" sudo 'echo "sudo $*" >>"$CALLS"
+[ "$1" != -n ] && exit 0
+echo "sudo: a password is required" >&2
+exit 1' ;;
+        esac
+        run=(env -i PATH="$bin" CALLS="$calls" "${script[@]}")
+        status=0
+        if [ "$way" = password-sudo-at-a-terminal ]; then
+            script -qec "$(printf '%q ' "${run[@]}")" /dev/null </dev/null >"$scratch/out-$way" 2>&1 || status=$?
+            sed -i 's/\r$//' "$scratch/out-$way"
+        else
+            "${run[@]}" </dev/null >"$scratch/out-$way" 2>&1 || status=$?
+        fi
+        grep -q 'command not found' "$scratch/out-$way" && fail "$way: a command that is not there: $(cat "$scratch/out-$way")"
+        case $way in
+        root | sudo | password-sudo-at-a-terminal)
+            [ "$status" -eq 0 ] || fail "$way: the script failed: $(cat "$scratch/out-$way")"
+            [ "$way" = root ] && expect_calls "" >"$scratch/expected-$way" || expect_calls "sudo " >"$scratch/expected-$way"
+            diff -u "$scratch/expected-$way" "$calls" || fail "$way: not the commands expected"
+            [ "$way" = password-sudo-at-a-terminal ] && expect_root_lines "$way"
+            ;;
+        password-sudo | no-sudo)
+            [ "$status" -ne 0 ] || fail "$way: the script succeeded without installing"
+            expect_root_lines "$way"
+            [ "$way" = no-sudo ] && expected_calls= || expected_calls='sudo -n true'
+            [ "$(cat "$calls")" = "$expected_calls" ] || fail "$way: the script ran $(cat "$calls")"
+            ;;
+        esac
+    done
     ;;
 *)
     fail "unknown case $case_name"

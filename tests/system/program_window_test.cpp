@@ -24,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -321,10 +322,19 @@ TEST(ProgramWindow, showsCaptionedCentredWindowAndEndsAtOnceWhenClosed)
 }
 
 // With no window manager the window has no frame: at any scale its own rectangle is centred to
-// the screen's pixel, and it keeps the size it asked for.
-class UnframedProgramWindow : public ::testing::TestWithParam<const char*> {};
+// the screen's pixel, and it keeps the size it asked for. Qt's standard options are taken as a
+// launcher may pass them: the display named by -display alone, the style, the direction; a
+// geometry that places the window is the player's, which the program does not centre over.
+struct UnframedRun {
+    const char* name;
+    const char* scale;
+    std::vector<std::string> qt_options;          // with -display in place of DISPLAY when any
+    std::optional<std::pair<int, int>> placed_at; // none: centred
+};
 
-TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
+class UnframedProgramWindow : public ::testing::TestWithParam<UnframedRun> {};
+
+TEST_P(UnframedProgramWindow, isPlacedToTheScreenPixel)
 {
     VirtualDisplay server;
     TemporaryFolder folder("quorvane-unframed");
@@ -332,14 +342,23 @@ TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
 
     ChildOptions options = game_options(server, folder);
-    options.set_environment["QT_SCALE_FACTOR"] = GetParam();
+    options.set_environment["QT_SCALE_FACTOR"] = GetParam().scale;
+    const std::vector<std::string>& qt_options = GetParam().qt_options;
+    if (!qt_options.empty()) {
+        options.set_environment.erase("DISPLAY");
+        options.unset_environment = {"DISPLAY"};
+        options.arguments.insert(options.arguments.end(), {"-display", server.name()});
+        options.arguments.insert(options.arguments.end(), qt_options.begin(), qt_options.end());
+    }
     ChildProcess game(options);
     std::vector<Window> shown;
     ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, false));
     ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
+    EXPECT_EQ(utf8_title(display.get(), shown.front()), "Quorvane");
     const ScreenRect placed = client_rectangle(display.get(), shown.front());
-    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam()) + 0.5)));
-    const auto [left, top] = centred_on_screen(display.get(), placed.width, placed.height);
+    EXPECT_EQ(placed.width, static_cast<int>(std::floor(486 * std::stod(GetParam().scale) + 0.5)));
+    const auto [left, top] =
+        GetParam().placed_at.value_or(centred_on_screen(display.get(), placed.width, placed.height));
     EXPECT_EQ(placed.x, left);
     EXPECT_EQ(placed.y, top);
 
@@ -349,12 +368,16 @@ TEST_P(UnframedProgramWindow, isCentredToTheScreenPixel)
     EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, UnframedProgramWindow, ::testing::Values("1.25", "1.5", "1.75", "2"),
-                         [](const ::testing::TestParamInfo<const char*>& test_info) {
-                             std::string name = std::string("scale") + test_info.param;
-                             std::replace(name.begin(), name.end(), '.', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ScalesAndQtOptions, UnframedProgramWindow,
+    ::testing::Values(
+        UnframedRun{"scale1_25", "1.25", {}, std::nullopt}, UnframedRun{"scale1_5", "1.5", {}, std::nullopt},
+        UnframedRun{"scale1_75", "1.75", {}, std::nullopt}, UnframedRun{"scale2", "2", {}, std::nullopt},
+        UnframedRun{"qtStyle", "1", {"-style", "Fusion"}, std::nullopt},
+        UnframedRun{
+            "qtStyleJoinedReversedOnX11", "1.5", {"-style=Fusion", "-reverse", "-platform", "xcb"}, std::nullopt},
+        UnframedRun{"qtPlacingGeometry", "1", {"-qwindowgeometry", "+30+40"}, std::pair{30, 40}}),
+    [](const ::testing::TestParamInfo<UnframedRun>& test_info) { return std::string(test_info.param.name); });
 
 // The size the program asked the window manager for (WM_NORMAL_HINTS' user or program size).
 std::optional<std::pair<int, int>> asked_size(Display* display, Window window)
@@ -371,6 +394,124 @@ struct Framing {
     const char* scale;
 };
 
+// The managers of desktops built on D-Bus need a session bus. This one is the test's own, with
+// no service started on demand, so that nothing it would start outlives the test.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const TemporaryFolder& folder) : socket_(folder.path() / "bus")
+    {
+        folder.write("bus.conf", "<busconfig><type>session</type><listen>unix:path=" + socket_.string() +
+                                     "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                     "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                     "<allow own=\"*\"/></policy></busconfig>\n");
+        const std::string program = program_on_path("dbus-daemon");
+        if (program.empty())
+            throw std::runtime_error("dbus-daemon is not installed (Debian package dbus-daemon)");
+        ChildOptions options;
+        options.arguments = {program, "--nofork", "--config-file=" + (folder.path() / "bus.conf").string()};
+        options.silence_stderr = true;
+        daemon_ = std::make_unique<ChildProcess>(options);
+        const auto deadline = Clock::now() + 10s;
+        while (!std::filesystem::exists(socket_) && Clock::now() < deadline) {
+            if (daemon_->wait_for_exit(Clock::now() + 5ms))
+                throw std::runtime_error("dbus-daemon ended at start");
+        }
+        if (!std::filesystem::exists(socket_))
+            throw std::runtime_error("dbus-daemon did not listen in time");
+    }
+
+    std::string address() const { return "unix:path=" + socket_.string(); }
+
+private:
+    std::filesystem::path socket_;
+    std::unique_ptr<ChildProcess> daemon_;
+};
+
+// How a window manager is started for the test: its own arguments, whether it needs a session
+// bus, and whether it composites the screen (which it may start only after it manages windows).
+struct ManagerLaunch {
+    std::vector<std::string> arguments;
+    bool needs_bus = false;
+    bool composites = false;
+};
+
+ManagerLaunch launch_of(const std::string& manager)
+{
+    if (manager == "openbox")
+        return {{"--sm-disable"}, false, false};
+    if (manager == "mutter")
+        return {{"--x11", "--replace"}, true, true};
+    if (manager == "kwin_x11" || manager == "metacity" || manager == "xfwm4")
+        return {{}, true, true};
+    return {};
+}
+
+// Whether the window manager has taken charge of the screen: its check window names itself, it
+// redirects the root's children, and a window of the test's own, mapped, is managed (the manager
+// gives it WM_STATE). A manager names its check window before it manages windows, and a window
+// mapped while it starts can be missed: the probe is mapped again every quarter of a second until
+// managed.
+bool manager_manages_windows(Display* display, ChildProcess& manager, Clock::time_point deadline)
+{
+    const Window root = DefaultRootWindow(display);
+    const auto owns_screen = [&] {
+        const auto check = property<unsigned long>(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+        XWindowAttributes attributes;
+        return check && check->size() == 1 &&
+               property<unsigned long>(display, check->front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check &&
+               XGetWindowAttributes(display, root, &attributes) != 0 &&
+               (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+    };
+    while (!owns_screen()) {
+        if (Clock::now() >= deadline || manager.wait_for_exit(Clock::now() + 20ms))
+            return false;
+    }
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 40, 40, 0, 0, 0);
+    const Atom wm_state = XInternAtom(display, "WM_STATE", False);
+    bool managed = false;
+    while (!managed && Clock::now() < deadline) {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XFlush(display);
+        for (const auto again = Clock::now() + 250ms; !managed && Clock::now() < std::min(again, deadline);) {
+            if (manager.wait_for_exit(Clock::now() + 20ms))
+                break;
+            managed = property<unsigned long>(display, probe, "WM_STATE", wm_state).has_value();
+        }
+        if (!manager.running())
+            break;
+    }
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return managed;
+}
+
+// Whether a compositing manager runs: it shows a window only once the window has painted.
+bool screen_composited(Display* display)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, "_NET_WM_CM_S0", False)) != None;
+}
+
+// A small block of the client area's pixels, as the program has painted them.
+std::vector<unsigned long> client_pixels(Display* display, Window window)
+{
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display, window, 2, 2, 8, 8, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Where the window was seen, and what its client area held, at one moment.
+struct Sighting {
+    ScreenRect client;
+    std::vector<unsigned long> pixels;
+};
+
 // Under a real window manager the frame, title bar included, is what the rule centres, to the
 // screen's pixel and from the first moment the window is seen: no jump once the frame is known,
 // and a client area of exactly the size the program asked for.
@@ -383,27 +524,39 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     TemporaryFolder home("quorvane-wm-home");
     DisplayConnection display = open_display(server);
     ASSERT_TRUE(display) << "cannot connect to " << server.name();
-    const std::string manager_program = program_on_path(GetParam().manager);
-    ASSERT_FALSE(manager_program.empty()) << GetParam().manager << " is not installed (Debian package of that name)";
+    const std::string manager_name = GetParam().manager;
+    const std::string manager_program = program_on_path(manager_name);
+    ASSERT_FALSE(manager_program.empty()) << manager_name << " is not installed";
 
+    const ManagerLaunch launch = launch_of(manager_name);
     ChildOptions manager_options;
     manager_options.arguments = {manager_program};
-    if (std::string(GetParam().manager) == "openbox")
-        manager_options.arguments.emplace_back("--sm-disable");
+    manager_options.arguments.insert(manager_options.arguments.end(), launch.arguments.begin(), launch.arguments.end());
     manager_options.silence_stderr = true;
     manager_options.set_environment = {{"DISPLAY", server.name()},
                                        {"HOME", home.path().string()},
                                        {"XDG_CONFIG_HOME", (home.path() / "config").string()},
-                                       {"XDG_CACHE_HOME", (home.path() / "cache").string()}};
-    ChildProcess manager(manager_options);
-    const Window root = DefaultRootWindow(display.get());
-    const auto manager_deadline = Clock::now() + 20s;
-    while (!property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) &&
-           Clock::now() < manager_deadline) {
-        ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << GetParam().manager << " ended at start";
+                                       {"XDG_CACHE_HOME", (home.path() / "cache").string()},
+                                       {"XDG_RUNTIME_DIR", home.path().string()},
+                                       // Nor the accessibility bus, which would outlive the test.
+                                       {"NO_AT_BRIDGE", "1"},
+                                       {"QT_ACCESSIBILITY", "0"}};
+    std::optional<PrivateSessionBus> bus;
+    if (launch.needs_bus) {
+        bus.emplace(home);
+        manager_options.set_environment["DBUS_SESSION_BUS_ADDRESS"] = bus->address();
+    } else {
+        manager_options.unset_environment = {"DBUS_SESSION_BUS_ADDRESS"};
     }
-    ASSERT_TRUE(property<unsigned long>(display.get(), root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW))
-        << GetParam().manager << " did not start";
+    ChildProcess manager(manager_options);
+    // KWin and Mutter take a few seconds to start on a loaded machine.
+    const auto manager_deadline = Clock::now() + 30s;
+    ASSERT_TRUE(manager_manages_windows(display.get(), manager, manager_deadline))
+        << manager_name << " did not take charge of the screen";
+    while (launch.composites && !screen_composited(display.get()) && Clock::now() < manager_deadline)
+        ASSERT_FALSE(manager.wait_for_exit(Clock::now() + 20ms)) << manager_name << " ended at start";
+    const bool composited = screen_composited(display.get());
+    ASSERT_EQ(composited, launch.composites) << manager_name << (composited ? " composites" : " does not composite");
 
     ChildOptions options = game_options(server, folder);
     options.set_environment["QT_SCALE_FACTOR"] = GetParam().scale;
@@ -412,10 +565,17 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     ASSERT_NO_FATAL_FAILURE(shown = windows_once_shown(display.get(), game, true));
     ASSERT_EQ(shown.size(), 1u) << "expected the main window alone";
     const Window window = shown.front();
-    const ScreenRect first_seen = client_rectangle(display.get(), window);
 
     // The manager's frame settles within moments of the map; the window must not move after it.
-    std::this_thread::sleep_for(500ms);
+    std::vector<Sighting> sightings;
+    for (const auto settled = Clock::now() + 500ms; Clock::now() < settled;) {
+        // With the server held, the place and the pixels are of one moment.
+        XGrabServer(display.get());
+        sightings.push_back({client_rectangle(display.get(), window), client_pixels(display.get(), window)});
+        XUngrabServer(display.get());
+        XFlush(display.get());
+        std::this_thread::sleep_for(2ms);
+    }
     const auto extents = property<long>(display.get(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     ASSERT_TRUE(extents && extents->size() == 4) << GetParam().manager << " reported no frame extents";
     const long left = (*extents)[0];
@@ -435,27 +595,49 @@ TEST_P(FramedProgramWindow, isCentredByItsOuterRectangleFromItsFirstAppearance)
     const ScreenRect outer{client.x - static_cast<int>(left), client.y - static_cast<int>(top),
                            client.width + static_cast<int>(left + right),
                            client.height + static_cast<int>(top + bottom)};
-    EXPECT_EQ(frame_rectangle(display.get(), window), outer) << "the frame extents do not describe the frame";
+    // Mutter's frame window also holds invisible borders to resize by, beyond the extents.
+    const ScreenRect frame = frame_rectangle(display.get(), window);
+    EXPECT_TRUE(frame.x <= outer.x && frame.y <= outer.y && frame.x + frame.width >= outer.x + outer.width &&
+                frame.y + frame.height >= outer.y + outer.height)
+        << "the frame extents do not describe the frame: " << frame << " does not hold " << outer;
     const auto [expected_left, expected_top] = centred_on_screen(display.get(), outer.width, outer.height);
     EXPECT_EQ(outer.x, expected_left);
     EXPECT_EQ(outer.y, expected_top);
-    EXPECT_EQ(first_seen, client) << "the window moved after it appeared";
+    // A compositing manager shows the window once it has painted; any other shows its frame at
+    // once.
+    if (composited) {
+        const std::vector<unsigned long> painted = client_pixels(display.get(), window);
+        const auto first_painted = std::find_if(sightings.begin(), sightings.end(),
+                                                [&](const Sighting& seen) { return seen.pixels == painted; });
+        ASSERT_NE(first_painted, sightings.end()) << "the window was never seen painted";
+        EXPECT_EQ(first_painted->client, client) << "the window moved after it was painted";
+    } else {
+        EXPECT_EQ(sightings.front().client, client) << "the window moved after it appeared";
+    }
 
     ask_to_close(display.get(), window);
     const auto ended = game.wait_for_exit(Clock::now() + 20s);
     ASSERT_TRUE(ended) << "the program did not end after its window was closed";
     EXPECT_TRUE(ended->exited_with(0)) << ended->describe();
-    manager.terminate(Clock::now() + 5s);
+    // Fluxbox at times leaves a polite request unanswered; the test has no use for its leaving.
+    manager.terminate(Clock::now() + 1s);
 }
 
-// Openbox answers the frame request for the window itself; fluxbox answers only one made for
-// the root window. At fractional scales the rule's pixel is often not one of the program's own.
-INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow,
-                         ::testing::Values(Framing{"openbox", "1"}, Framing{"openbox", "1.25"},
-                                           Framing{"openbox", "1.5"}, Framing{"openbox", "1.75"},
-                                           Framing{"openbox", "2"}, Framing{"fluxbox", "1"}, Framing{"fluxbox", "1.25"},
-                                           Framing{"fluxbox", "1.5"}, Framing{"fluxbox", "1.75"},
-                                           Framing{"fluxbox", "2"}),
+// Every manager at every scale the desktops offer. Openbox answers the frame request for the
+// window itself, fluxbox only one made for the root window; KWin and fvwm offer no request, so the
+// frame is known only once the window is mapped; the compositing managers (KWin, Mutter, Xfwm4,
+// Metacity) show a window once it has painted. At fractional scales the rule's pixel is often not
+// one of the program's own.
+std::vector<Framing> managers_and_scales()
+{
+    std::vector<Framing> cases;
+    for (const char* manager : {"openbox", "fluxbox", "kwin_x11", "mutter", "fvwm", "icewm", "xfwm4", "metacity"})
+        for (const char* scale : {"1", "1.25", "1.5", "1.75", "2"})
+            cases.push_back({manager, scale});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ManagersAndScales, FramedProgramWindow, ::testing::ValuesIn(managers_and_scales()),
                          [](const ::testing::TestParamInfo<Framing>& test_info) {
                              std::string name = std::string(test_info.param.manager) + "_scale" + test_info.param.scale;
                              std::replace(name.begin(), name.end(), '.', '_');

@@ -8,7 +8,7 @@
 # - it is hardened as dpkg-buildflags asks (bindnow, PIE, stack protector) and recommends Qt's
 #   translations and Wayland platform;
 # - lintian --pedantic finds no error and no warning in the .changes and the .deb files, and
-#   every note it leaves is named in the README.
+#   every note it leaves is named in docs/packaging.md.
 # Usage: source_package_test.sh SOURCE_DIR BUILD_DIR [JOBS]
 # Exit 77 means skipped (a Debian tool or a build dependency is not installed).
 set -euo pipefail
@@ -109,6 +109,9 @@ grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "the program is not position indepen
 grep -q '__stack_chk_fail' <<<"$symbols" || fail "the program has no stack protector"
 
 field() { dpkg-deb -f "$package" "$1"; }
+for needed in fonts-liberation fonts-dejavu-core; do
+    field Depends | grep -q "\b$needed\b" || fail "the package does not depend on $needed: $(field Depends)"
+done
 for recommended in qt6-translations-l10n qt6-wayland; do
     field Recommends | grep -q "\b$recommended\b" || fail "the package does not recommend $recommended: $(field Recommends)"
 done
@@ -119,8 +122,8 @@ lintian --pedantic --display-info --tag-display-limit 0 --fail-on error,warning 
     >"$scratch/lintian.log" 2>&1 || status=$?
 grep -v '^running with root privileges' "$scratch/lintian.log" || true
 [ "$status" -eq 0 ] || fail "lintian found errors or warnings (status $status)"
-# The notes left, each of which the README explains.
+# The notes left, each of which docs/packaging.md explains.
 while read -r tag; do
-    grep -qF -- "\`$tag\`" "$source_dir/README.md" || fail "the README does not explain lintian's $tag"
+    grep -qF -- "\`$tag\`" "$source_dir/docs/packaging.md" || fail "docs/packaging.md does not explain lintian's $tag"
 done < <(awk '/^[IPX]: / { print $3 }' "$scratch/lintian.log" | sort -u)
 echo "ok: ${debs[*]} bit-identical from two folders, same files as the install and CPack, lintian clean"

@@ -155,8 +155,8 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart_data(
     QTest::newRow("chart with a note") << " ma note";
 }
 
-// Ctrl+P, "Visualisation", a note, close, Ctrl+R: the window opens on the ratio chart of the
-// figures just written, the note kept.
+// Ctrl+P, "Visualisation", a note, close, Ctrl+R, "Visualisation": the window opens on the ratio
+// chart of the figures just written, the note kept, and keeps it at the press.
 void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
 {
     QFETCH(QString, note);
@@ -208,9 +208,10 @@ void RepartitionsExportTest::secondExportOfTheOtherVariantShowsItsOwnChart()
     const QString name = QString::fromStdString(game.state.country_names[18]);
     QStringList expected = sector_chart::chart_lines(name, quorvane::breakdown_variant::ratio_breakdown,
                                                      rounded_figures(game.state), longest_bar(shown_at_second));
-    QCOMPARE(second_chart, expected);
     expected.last() += note;
     QCOMPARE(shown_at_second, expected);
+    // "Visualisation" in the same display changes nothing: the chart shows these figures already.
+    QCOMPARE(second_chart, shown_at_second);
     QVERIFY(second_chart != first_chart);
     QTRY_COMPARE(QApplication::activeWindow(), &Form1);
 }

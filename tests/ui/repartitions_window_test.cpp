@@ -178,6 +178,11 @@ private slots:
     void chartHeadingNamesTheSelectedCountry();
     void nextExportReplacesEveryChartKeepingTypedText_data();
     void nextExportReplacesEveryChartKeepingTypedText();
+    void secondPressKeepsTypedText_data();
+    void secondPressKeepsTypedText();
+    void pressRestoresTheChartsOwnLinesAndUndoTakesItBack();
+    void firstPressKeepsTypedTextAndUndoTakesItBack_data();
+    void firstPressKeepsTypedTextAndUndoTakesItBack();
     void chartOfAnotherLengthTakesTheOldOnesPlace_data();
     void chartOfAnotherLengthTakesTheOldOnesPlace();
     void everyChartInThePanelIsReplaced();
@@ -195,10 +200,11 @@ private:
         QCOMPARE(closer.displays_closed, 1);
     }
     // What the panel holds when the window comes up for `shown`, then once "Visualisation" has
-    // drawn again.
+    // drawn again, and the chart of `shown` alone, as a fresh window draws it.
     struct Redrawn {
         QStringList at_show;
         QStringList after_click;
+        QStringList chart;
     };
     static Redrawn display_and_redraw(TForm2& form, const ExportShown& shown)
     {
@@ -211,7 +217,22 @@ private:
                 seen.after_click = window.Memo1->lines();
             },
             shown);
+        seen.chart = chart_alone(shown);
         return seen;
+    }
+    // The chart "Visualisation" draws for `shown` in a window of its own.
+    static QStringList chart_alone(const ExportShown& shown)
+    {
+        TForm2 fresh;
+        QStringList chart;
+        display(
+            fresh,
+            [&](TForm2& window) {
+                QTest::mouseClick(window.Visualisation, Qt::LeftButton);
+                chart = window.Memo1->lines();
+            },
+            shown);
+        return chart;
     }
 };
 
@@ -512,15 +533,7 @@ void RepartitionsWindowTest::chartHeadingNamesTheSelectedCountry()
     exported.country_name = givenName.toStdString();
     exported.figures[1] = 10;
     exported.variant = static_cast<quorvane::breakdown_variant>(variant);
-    TForm2 form;
-    QStringList lines;
-    display(
-        form,
-        [&](TForm2& shown) {
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            lines = shown.Memo1->lines();
-        },
-        exported_figures(exported));
+    const QStringList lines = chart_alone(exported_figures(exported));
     QCOMPARE(lines.size(), 11);
     QCOMPARE(lines.first(), heading);
 }
@@ -543,16 +556,7 @@ void RepartitionsWindowTest::figuresThatCannotBeRoundedAreNotDrawn()
     shown_export.country_name = QStringLiteral("Nigeria");
     shown_export.figures.fill(5);
     shown_export.figures[6] = figure;
-    TForm2 form;
-    QStringList lines;
-    display(
-        form,
-        [&](TForm2& shown) {
-            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
-            lines = shown.Memo1->lines();
-        },
-        shown_export);
-    QCOMPARE(lines, QStringList{sector_chart::unreadable_figures_line()});
+    QCOMPARE(chart_alone(shown_export), QStringList{sector_chart::unreadable_figures_line()});
 }
 
 void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText_data()
@@ -617,11 +621,143 @@ void RepartitionsWindowTest::nextExportReplacesEveryChartKeepingTypedText()
             type_into(*shown.Memo1, edits);
         },
         weighted);
-    const auto [shown_at_second, ratio_chart] = display_and_redraw(form, ratio);
+    const auto [shown_at_second, after_click, ratio_chart] = display_and_redraw(form, ratio);
 
     QCOMPARE(ratio_chart.size(), 11);
     QCOMPARE(ratio_chart.first(), sector_chart::heading_line(QStringLiteral("France"), ratio.variant));
     QCOMPARE(shown_at_second, filled_in(expected, ratio_chart));
+    // Where the chart already shows this export a press changes nothing; else the chart takes
+    // the untouched name's place, or goes below what the player typed.
+    const QStringList after_press = clickFirst                                ? shown_at_second
+                                    : shown_at_second == QStringList{"Memo1"} ? ratio_chart
+                                                                              : shown_at_second + ratio_chart;
+    QCOMPARE(after_click, after_press);
+}
+
+void RepartitionsWindowTest::secondPressKeepsTypedText_data()
+{
+    QTest::addColumn<PanelEdits>("edits");
+
+    QTest::newRow("after the chart, on its last line") << PanelEdits{{10, -1, " ma note"}};
+    QTest::newRow("after the chart, on a line of its own") << PanelEdits{{10, -1, "\nma note"}};
+    QTest::newRow("before the chart") << PanelEdits{{0, 0, "ma note\n"}};
+    QTest::newRow("inside, at the start of a sector line") << PanelEdits{{4, 0, "ma note "}};
+    QTest::newRow("inside, on a line of its own") << PanelEdits{{5, -1, "\nma note"}};
+    QTest::newRow("inside, within a line's figures") << PanelEdits{{2, 1, "x"}};
+}
+
+// A second press in the same display, the chart standing as drawn: nothing changes, and nothing
+// comes between the player's typing and Ctrl+Z.
+void RepartitionsWindowTest::secondPressKeepsTypedText()
+{
+    QFETCH(PanelEdits, edits);
+
+    const ExportShown shown_export{
+        QStringLiteral("Perou"), {3, 1, 4, 1, 5, 9, 2, 6, 5, 3}, quorvane::breakdown_variant::weighted_breakdown};
+    TForm2 form;
+    QStringList typed;
+    QStringList after_second_press;
+    int undo_steps_before = 0;
+    int undo_steps_after = 0;
+    display(
+        form,
+        [&](TForm2& shown) {
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            type_into(*shown.Memo1, edits);
+            typed = shown.Memo1->lines();
+            undo_steps_before = shown.Memo1->document()->availableUndoSteps();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            after_second_press = shown.Memo1->lines();
+            undo_steps_after = shown.Memo1->document()->availableUndoSteps();
+        },
+        shown_export);
+
+    QVERIFY2(typed.join(QLatin1Char('\n')).contains(edits.first().text.trimmed()), qPrintable(typed.join('|')));
+    QCOMPARE(after_second_press, typed);
+    QCOMPARE(undo_steps_after, undo_steps_before);
+}
+
+// The player cut into the chart's figures and wrote a note: a press draws the chart's lines
+// whole again and keeps the note, and Ctrl+Z takes the press back whole.
+void RepartitionsWindowTest::pressRestoresTheChartsOwnLinesAndUndoTakesItBack()
+{
+    const ExportShown shown_export{
+        QStringLiteral("Inde"), {12, 34, 56, 78, 90, 21, 43, 65, 87, 9}, quorvane::breakdown_variant::ratio_breakdown};
+    TForm2 form;
+    QStringList chart;
+    QStringList cut;
+    QStringList pressed;
+    QStringList undone;
+    display(
+        form,
+        [&](TForm2& shown) {
+            TextPanelWidget& panel = *shown.Memo1;
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            chart = panel.lines();
+            type_into(panel, {{5, -1, " ma note"}});
+            QTextCursor cursor(panel.document()->findBlockByNumber(3));
+            cursor.setPosition(cursor.block().position() + 1);
+            panel.setTextCursor(cursor);
+            QTest::keyClick(&panel, Qt::Key_Delete);
+            QTest::keyClick(&panel, Qt::Key_Delete);
+            cut = panel.lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            pressed = panel.lines();
+            QTest::keyClick(&panel, Qt::Key_Z, Qt::ControlModifier);
+            undone = panel.lines();
+        },
+        shown_export);
+
+    QCOMPARE(chart.size(), 11);
+    QCOMPARE(cut[3].size(), chart[3].size() - 2);
+    QStringList with_note = chart;
+    with_note[5] += QStringLiteral(" ma note");
+    QCOMPARE(pressed, with_note);
+    QCOMPARE(undone, cut);
+}
+
+void RepartitionsWindowTest::firstPressKeepsTypedTextAndUndoTakesItBack_data()
+{
+    QTest::addColumn<PanelEdits>("edits");
+    // The panel after the press: "{k}" stands for line k of the chart.
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList chart{"{0}", "{1}", "{2}", "{3}", "{4}", "{5}", "{6}", "{7}", "{8}", "{9}", "{10}"};
+    QTest::newRow("panel name") << PanelEdits{} << chart;
+    QTest::newRow("name typed into") << PanelEdits{{0, -1, " note"}} << QStringList{"Memo1 note"} + chart;
+    QTest::newRow("a note below the name")
+        << PanelEdits{{0, -1, "\nma note"}} << QStringList{"Memo1", "ma note"} + chart;
+    QTest::newRow("a note above the name")
+        << PanelEdits{{0, 0, "ma note\n"}} << QStringList{"ma note", "Memo1"} + chart;
+}
+
+// No chart in the panel yet: the chart goes in place of the panel's untouched name, or below what
+// the player wrote; Ctrl+Z brings back the panel as it was.
+void RepartitionsWindowTest::firstPressKeepsTypedTextAndUndoTakesItBack()
+{
+    QFETCH(PanelEdits, edits);
+    QFETCH(QStringList, expected);
+
+    const ExportShown shown_export{
+        QStringLiteral("Japon"), {7, 7, 7, 1, 2, 3, 0, -4, 5, 6}, quorvane::breakdown_variant::weighted_breakdown};
+    TForm2 form;
+    QStringList before;
+    QStringList pressed;
+    QStringList undone;
+    display(
+        form,
+        [&](TForm2& shown) {
+            type_into(*shown.Memo1, edits);
+            before = shown.Memo1->lines();
+            QTest::mouseClick(shown.Visualisation, Qt::LeftButton);
+            pressed = shown.Memo1->lines();
+            QTest::keyClick(shown.Memo1, Qt::Key_Z, Qt::ControlModifier);
+            undone = shown.Memo1->lines();
+        },
+        shown_export);
+
+    QCOMPARE(pressed, filled_in(expected, chart_alone(shown_export)));
+    QCOMPARE(undone, before);
 }
 
 // Figures that cannot be drawn give a one-line message in place of the ten-line chart, and
@@ -664,10 +800,12 @@ void RepartitionsWindowTest::chartOfAnotherLengthTakesTheOldOnesPlace()
             type_into(*shown.Memo1, edits);
         },
         firstReadable ? readable : unreadable);
-    const auto [shown_at_second, second_chart] = display_and_redraw(form, firstReadable ? unreadable : readable);
+    const auto [shown_at_second, after_click, second_chart] =
+        display_and_redraw(form, firstReadable ? unreadable : readable);
 
     QCOMPARE(second_chart.size(), firstReadable ? 1 : 11);
     QCOMPARE(shown_at_second, filled_in(expected, second_chart));
+    QCOMPARE(after_click, shown_at_second);
 }
 
 // Several charts drawn in one panel, with text between them: each is replaced where it stands.
@@ -692,10 +830,11 @@ void RepartitionsWindowTest::everyChartInThePanelIsReplaced()
             shown.Memo1->insertPlainText(copy);
         },
         first);
-    const auto [shown_at_second, second_chart] = display_and_redraw(form, second);
+    const auto [shown_at_second, after_click, second_chart] = display_and_redraw(form, second);
 
     // A pasted copy is text the player wrote: only the chart the window drew is replaced.
     QCOMPARE(shown_at_second, second_chart + QStringList{"entre les deux"} + first_chart);
+    QCOMPARE(after_click, shown_at_second);
 }
 
 void RepartitionsWindowTest::textDroppedNextToAChartStays()
@@ -725,8 +864,9 @@ void RepartitionsWindowTest::textDroppedNextToAChartStays()
             after_drop = shown.Memo1->lines();
         },
         first);
-    const auto [shown_at_second, second_chart] = display_and_redraw(form, second);
+    const auto [shown_at_second, after_click, second_chart] = display_and_redraw(form, second);
 
+    QCOMPARE(after_click, shown_at_second);
     QVERIFY2(after_drop.last().endsWith(QStringLiteral(" déposé")), qPrintable(after_drop.last()));
     QCOMPARE(
         shown_at_second,

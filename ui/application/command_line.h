@@ -11,6 +11,12 @@ struct CommandLineAnswer {
     int exit_code = 0;
     QString to_stdout; // --help, --version
     QString to_stderr; // a refused argument, then the usage
+    // Of Qt's own options, which stay in the arguments for QApplication, what the program needs
+    // before it: the platform and display asked for (empty when not), and whether a window
+    // geometry places the window.
+    QString platform;
+    QString display;
+    bool window_placed = false;
 };
 
 // `arguments` includes the program's own name first, as argv does.
@@ -20,7 +26,7 @@ CommandLineAnswer read_command_line(const QStringList& arguments);
 QString no_display_message();
 
 // False when the game cannot open a window here: neither an X display nor a Wayland display
-// named in the environment (nor a Wayland session), or an X display that refuses the
-// connection. A platform chosen through QT_QPA_PLATFORM other than X11 (Wayland, offscreen)
-// is left to Qt.
-bool graphical_session_available();
+// named on the command line or in the environment (nor a Wayland session), or an X display that
+// refuses the connection. A platform other than X11 (Wayland, offscreen), asked for with
+// -platform or QT_QPA_PLATFORM, is left to Qt.
+bool graphical_session_available(const CommandLineAnswer& asked);

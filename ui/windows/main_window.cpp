@@ -212,7 +212,7 @@ void TForm1::showEvent(QShowEvent* event)
     // A scaled window asks the window manager for size steps of a few pixels; counted from its
     // own size, they keep the manager from rounding the layout's size down.
     setBaseSize(size());
-    if (platform_places_windows(QGuiApplication::platformName()))
+    if (centre_when_shown_ && platform_places_windows(QGuiApplication::platformName()))
         place_on_desktop();
 }
 
@@ -224,7 +224,24 @@ void TForm1::place_on_desktop()
     const QRect desktop = desktop_rect(screens);
     // A window manager's frame is known only once the window is mapped, unless it is asked for
     // first; placing by it now keeps the window from jumping after it appears.
-    if (place_by_requested_frame(*this, centred_position))
+    switch (place_before_map(*this, centred_position)) {
+    case FramePlaced::exactly:
         return;
-    move(centred_position(desktop, frameGeometry().size()));
+    case FramePlaced::check_on_map:
+        frame_check_pending_ = true;
+        return;
+    case FramePlaced::not_at_all:
+        move(centred_position(desktop, frameGeometry().size()));
+        return;
+    }
+}
+
+void TForm1::setVisible(bool visible)
+{
+    QMainWindow::setVisible(visible);
+    // Right after the map, before the event loop runs and paints the window.
+    if (visible && frame_check_pending_) {
+        frame_check_pending_ = false;
+        place_frame_once_mapped(*this, centred_position);
+    }
 }

@@ -177,6 +177,11 @@ public:
     void Cambodgia1Click(QObject* Sender);
     void Laos1Click(QObject* Sender);
 
+    void setVisible(bool visible) override;
+    // The player asked for the window's place (Qt's -qwindowgeometry or -geometry): it is not
+    // centred when first shown.
+    void keep_asked_place() { centre_when_shown_ = false; }
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -203,6 +208,9 @@ private:
     quorvane::Game& game_;
     RepartitionsDisplay& repartitions_;
     bool placed_ = false;
+    bool centre_when_shown_ = true;
+    // Placed before the map by its own rectangle; its frame is put on the rule once mapped.
+    bool frame_check_pending_ = false;
     // An operation that waits for a file keeps the window painting; another click that reaches
     // the window meanwhile (through a screen reader, say) is not run inside it.
     bool operation_under_way_ = false;

@@ -29,12 +29,6 @@
 
 namespace {
 
-void append_line(TextPanelWidget& panel, const QString& line)
-{
-    const QByteArray text = line.toUtf8();
-    panel.append_line(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-}
-
 void set_chart_tab_stops(TextPanelWidget& panel, const sector_chart::ChartColumns& columns)
 {
     // Tab stops align the columns exactly in the proportional window font; the panel's Tab key
@@ -182,6 +176,16 @@ void replace_whole_chart(const QTextDocument& document, const std::vector<ChartS
     }
 }
 
+// A chart's own lines as they stand, without the player's text between its spans.
+QStringList standing_lines(const QString& text, const std::vector<ChartSpan>& spans,
+                           const std::vector<std::size_t>& of_chart)
+{
+    QString joined;
+    for (const std::size_t k : of_chart)
+        joined += text.mid(spans[k].start, spans[k].end - spans[k].start);
+    return joined.split(QLatin1Char('\n'));
+}
+
 // What each span becomes with the chart's new lines, worked out in document order.
 std::vector<Replacement> chart_replacements(const QTextDocument& document, const std::vector<ChartSpan>& spans,
                                             const QStringList& lines)
@@ -195,12 +199,31 @@ std::vector<Replacement> chart_replacements(const QTextDocument& document, const
             continue;
         done.push_back(chart);
         const ChartOfSpans of_chart = spans_of_chart(document, spans, first);
-        if (of_chart.lines == lines.size())
+        if (standing_lines(text, spans, of_chart.spans) == lines) {
+            // The same chart again: every piece stays, and what the player typed stays where it is.
+            for (const std::size_t k : of_chart.spans)
+                replacements[k].pieces =
+                    text.mid(spans[k].start, spans[k].end - spans[k].start).split(QLatin1Char('\n'));
+        } else if (of_chart.lines == lines.size())
             replace_line_for_line(text, spans, of_chart.spans, lines, replacements);
         else
             replace_whole_chart(document, spans, of_chart.spans, lines, replacements);
     }
     return replacements;
+}
+
+// Whether every span would get back the very text it holds.
+bool changes_nothing(const QTextDocument& document, const std::vector<ChartSpan>& spans,
+                     const std::vector<Replacement>& replacements)
+{
+    const QString text = document.toPlainText();
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        const Replacement& replacement = replacements[k];
+        if (replacement.break_before || replacement.break_after ||
+            replacement.pieces.join(QLatin1Char('\n')) != text.mid(spans[k].start, spans[k].end - spans[k].start))
+            return false;
+    }
+    return true;
 }
 
 // Puts the replacements in, from the end backwards so that the spans still to do keep their
@@ -367,15 +390,28 @@ void TForm2::VisualisationClick()
 
 void TForm2::draw_chart()
 {
+    // Only the chart's own lines are replaced, as at a new export: what the player typed stays.
+    if (!chart_spans(*Memo1->document()).empty()) {
+        redraw_charts();
+        return;
+    }
     const QStringList lines = chart_for_export();
-    Memo1->clear();
-    for (const QString& line : lines)
-        append_line(*Memo1, line);
-    QTextCursor all(Memo1->document());
-    all.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    QTextCharFormat mark;
-    mark.setProperty(chart_property, ++charts_drawn_);
-    all.mergeCharFormat(mark);
+    // One step of undo, which Ctrl+Z takes back whole.
+    QTextCursor edit(Memo1->document());
+    edit.beginEditBlock();
+    const QString text = Memo1->toPlainText();
+    if (text.isEmpty() || text == Memo1->objectName()) {
+        // The panel's own name, untouched, makes way for the chart.
+        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+        edit.setCharFormat(QTextCharFormat());
+    } else {
+        // The player's text stays above, the chart on lines of its own below it.
+        edit.movePosition(QTextCursor::End);
+        edit.insertBlock(edit.blockFormat(), QTextCharFormat());
+    }
+    insert_chart(edit, lines, ++charts_drawn_);
+    edit.endEditBlock();
     keep_typing_unmarked();
 }
 
@@ -386,6 +422,9 @@ void TForm2::redraw_charts()
     if (spans.empty())
         return;
     const std::vector<Replacement> replacements = chart_replacements(document, spans, chart_for_export());
+    // A chart that stays as it stood is left alone: Ctrl+Z then takes back what the player did.
+    if (changes_nothing(document, spans, replacements))
+        return;
     // Each chart's spans keep one number between them, a new one for each chart.
     std::vector<int> numbers(spans.size(), 0);
     for (std::size_t k = 0; k < spans.size(); ++k) {

@@ -50,7 +50,8 @@ protected:
 private:
     // Shows the window and returns once the user has closed it.
     void run_modal();
-    // Replaces the panel's content by the chart of the last export.
+    // Draws the chart of the last export: in place of each chart the panel holds, or else in place
+    // of the panel's untouched name, or else below the player's text; one step of undo.
     void draw_chart();
     // Replaces each chart the panel holds by the chart of the last export, where it stands.
     void redraw_charts();

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+// The initial allocation of a new game: its target, how it ends, and how it may be bounded.
 #pragma once
 
 #include "game_state.h"
 #include "random_generator.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace quorvane {
 
@@ -25,10 +28,20 @@ enum class AllocationEnd {
 
 inline constexpr std::int64_t unbounded_cycles = std::numeric_limits<std::int64_t>::max();
 
-// How far an allocation may run: the game runs it to its end; tests, fuzzers and benchmarks
-// stop it after a number of cycles to reach states quickly.
+// Starts a thread that runs `work`; throws, as std::thread does, when none can be had.
+using ThreadStart = std::thread (*)(const std::function<void()>& work);
+
+// How far an allocation may run and how it may use threads: the game runs it to its end on
+// the processors the process may use; tests, fuzzers and benchmarks stop it after a number
+// of cycles to reach states quickly, or choose its threads.
 struct AllocationOptions {
     std::int64_t cycle_bound = unbounded_cycles; // >= 1
+    // How many stretches each run of cycles counted at once is split into, counted side by
+    // side: 0 for as many as the processors the process may use allow, once a run is long
+    // enough to be worth it; 1 for no thread beside the caller's own.
+    unsigned threads = 0;
+    // How those threads are started: std::thread when empty.
+    ThreadStart start_thread = nullptr;
 };
 
 // Grows rows 1 and 2 of country_estimated, which must start at 0, by invest (> 0) bits at
@@ -39,5 +52,10 @@ struct AllocationOptions {
 // before it and country_mouse on its country.
 AllocationEnd run_initial_allocation(GameState& state, std::int32_t target, RandomGenerator& generator,
                                      const AllocationOptions& options = {});
+
+// The same by the rules alone, one cycle after the other, whatever the target: what the game
+// does when the target is near, and what every faster way is tested against.
+AllocationEnd run_allocation_by_the_rules(GameState& state, std::int32_t target, RandomGenerator& generator,
+                                          const AllocationOptions& options = {});
 
 } // namespace quorvane
