@@ -203,9 +203,7 @@ int main(int argc, char** argv)
             ->MinTime(1.0);
         for (const VectorWidth width : vector_widths_here()) {
             const std::string name =
-                std::string("BM_ReadAndLineEnd/vectors:") + (width == VectorWidth::none   ? "none"
-                                                             : width == VectorWidth::avx2 ? "avx2"
-                                                                                          : "avx512");
+                std::string("BM_ReadAndLineEnd/vectors:") + (width == VectorWidth::none ? "none" : "avx2");
             benchmark::RegisterBenchmark(name.c_str(), BM_ReadAndLineEnd, width)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(1.0);

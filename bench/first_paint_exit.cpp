@@ -2,6 +2,8 @@
 // Ends a benchmark's program once its window has been painted for the first time.
 #include "first_paint_exit.h"
 
+#include "resident_memory.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -26,6 +28,9 @@ protected:
                 qApp,
                 [] {
                     std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    // After the line that stops the clock, so that reading it is not timed.
+                    print_resident_memory(stdout, resident_memory_of_this_process());
                     std::fflush(stdout);
                     QApplication::quit();
                 },

@@ -5,5 +5,6 @@
 class QWidget;
 
 // Once window has been painted for the first time, prints the line "painted" on standard
-// output and ends the event loop, so that a start-up can be timed from outside the process.
+// output, then the process's resident memory (resident_memory.h), and ends the event loop, so
+// that a start-up can be timed and weighed from outside the process.
 void exit_after_first_paint(QWidget& window);

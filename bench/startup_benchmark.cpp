@@ -2,13 +2,15 @@
 // Start-up of the game against three Qt Widgets programs: a bare empty window, a window with one
 // label, and the yardstick, a window with the game's widgets and captions in one default font.
 // Each run is a fresh process, timed from launch to the line it prints after the first paint of
-// its window, with the child's peak memory from wait4. Each iteration runs the programs once
+// its window, with the child's peak memory from wait4 and the resident pages it reports next, by
+// what they hold (its own file, other files, anonymous). Each iteration runs the programs once
 // each, in turn, so that a change of machine load between them does not bias the ratios. They
 // run on the offscreen platform and on a virtual X server started here. Then each program runs
 // under callgrind on both platforms for its instruction count, which machine load does not touch.
 // Extra options: --runs=N (default 30) rounds per platform; --callgrind-runs=N (default 3,
 // 0 to skip) runs per program under callgrind.
 #include "child_process.h"
+#include "resident_memory.h"
 #include "temporary_folder.h"
 #include "virtual_display.h"
 
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +48,10 @@ struct Samples {
     std::vector<double> paint_ms;
     std::vector<double> exit_ms;
     std::vector<double> peak_mib;
+    std::vector<ResidentMemory> resident; // just after the first paint, as the probe reads it
+    // The peak less the program file's resident pages of the same run: what is left when the
+    // game's own code, which the yardstick has none of, is set aside.
+    std::vector<double> peak_less_own_kib;
 };
 std::map<std::string, Samples> samples;                  // by "platform/program"
 std::map<std::string, std::vector<double>> instructions; // by "platform/program"
@@ -100,6 +107,7 @@ struct Run {
     double paint_ms;
     double exit_ms;
     double peak_mib;
+    ResidentMemory resident;
 };
 
 Run run_once(const ChildOptions& options)
@@ -110,13 +118,18 @@ Run run_once(const ChildOptions& options)
     if (!child.wait_for_line("painted", deadline))
         throw std::runtime_error(options.arguments.front() + " did not report its first paint");
     const auto painted = Clock::now();
+    const std::optional<std::string> resident_line = child.next_line(deadline);
+    const std::optional<ResidentMemory> resident =
+        resident_line ? parse_resident_memory(*resident_line) : std::optional<ResidentMemory>();
+    if (!resident)
+        throw std::runtime_error(options.arguments.front() + " did not report its resident memory");
     const auto ended = child.wait_for_exit(deadline);
     if (!ended || !ended->exited_with(0))
         throw std::runtime_error(options.arguments.front() + " did not end cleanly after its first paint");
     const auto exited = Clock::now();
     using Milliseconds = std::chrono::duration<double, std::milli>;
     return {Milliseconds(painted - start).count(), Milliseconds(exited - start).count(),
-            static_cast<double>(ended->peak_memory_kib()) / 1024.0};
+            static_cast<double>(ended->peak_memory_kib()) / 1024.0, *resident};
 }
 
 void BM_StartUp(benchmark::State& state, const std::string& platform)
@@ -141,6 +154,9 @@ void BM_StartUp(benchmark::State& state, const std::string& platform)
                 mine[which]->paint_ms.push_back(run.paint_ms);
                 mine[which]->exit_ms.push_back(run.exit_ms);
                 mine[which]->peak_mib.push_back(run.peak_mib);
+                mine[which]->resident.push_back(run.resident);
+                mine[which]->peak_less_own_kib.push_back(run.peak_mib * 1024 -
+                                                         static_cast<double>(run.resident.program_file()));
                 if (which == game_index)
                     game_paint_ms = run.paint_ms;
             }
@@ -227,6 +243,53 @@ double median_instructions(const std::string& platform, const Program& program)
     return found == instructions.end() || found->second.empty() ? 0.0 : median(found->second);
 }
 
+// The median of one figure of the resident memory a program reported, in KiB.
+double median_resident(const std::string& platform, const Program& program, long (ResidentMemory::*figure)() const)
+{
+    const auto found = samples.find(platform + "/" + program.name);
+    if (found == samples.end() || found->second.resident.empty())
+        return 0.0;
+    std::vector<double> values;
+    for (const ResidentMemory& memory : found->second.resident)
+        values.push_back(static_cast<double>((memory.*figure)()));
+    return median(values);
+}
+
+// What the peak memory's ratio weighs: the resident pages of the yardstick and of the game just
+// after the first paint, by what they hold. The program's own file is the part the game's code
+// decides; the libraries' pages vary from run to run with what the page cache holds.
+void report_resident()
+{
+    struct Column {
+        const char* name;
+        long (ResidentMemory::*figure)() const;
+    };
+    const Column columns[] = {{"code", &ResidentMemory::program_code},    {"data", &ResidentMemory::program_data},
+                              {"program", &ResidentMemory::program_file}, {"files", &ResidentMemory::other_files},
+                              {"anon", &ResidentMemory::anonymous},       {"total", &ResidentMemory::total}};
+    std::printf("\nresident just after the first paint (KiB, medians): the program file's code, its other pages, "
+                "both;\nother files (libraries, fonts); anonymous (heap, stacks); the total. peak: the peak memory\n");
+    std::printf("%-10s %-8s", "platform", "program");
+    for (const Column& column : columns)
+        std::printf(" %7s", column.name);
+    std::printf(" %7s\n", "peak");
+    for (const std::string platform : {"offscreen", "xcb"}) {
+        for (const Program* program : {&widgets, &game}) {
+            std::printf("%-10s %-8s", platform.c_str(), program->name);
+            for (const Column& column : columns)
+                std::printf(" %7.0f", median_resident(platform, *program, column.figure));
+            std::printf(" %7.0f\n", median_of(platform, *program, &Samples::peak_mib) * 1024);
+        }
+        std::printf("%-10s %-8s", platform.c_str(), "game-wid");
+        for (const Column& column : columns)
+            std::printf(" %+7.0f", median_resident(platform, game, column.figure) -
+                                       median_resident(platform, widgets, column.figure));
+        std::printf(" %+7.0f\n",
+                    (median_of(platform, game, &Samples::peak_mib) - median_of(platform, widgets, &Samples::peak_mib)) *
+                        1024);
+    }
+}
+
 // Prints the medians and the game's ratios to the yardstick, the window with the same widgets
 // and captions, with the goals; the bare and one-label windows show what any window and its
 // first text cost.
@@ -234,8 +297,8 @@ bool report_ratios()
 {
     bool all_met = true;
     std::printf("\nmedians, start-up to first paint (ms) and peak memory (MiB)\n");
-    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s\n", "platform", "bare", "label", "widgets", "game", "time",
-                "widgets", "game", "memory");
+    std::printf("%-10s %7s %7s %7s %7s %7s   %6s %6s %6s %8s %8s\n", "platform", "bare", "label", "widgets", "game",
+                "time", "widgets", "game", "memory", "own KiB", "less own");
     for (const std::string platform : {"offscreen", "xcb"}) {
         const double widgets_paint = median_of(platform, widgets, &Samples::paint_ms);
         const double game_paint = median_of(platform, game, &Samples::paint_ms);
@@ -248,11 +311,14 @@ bool report_ratios()
         }
         const double time_ratio = game_paint / widgets_paint;
         const double memory_ratio = game_peak / widgets_peak;
+        const double less_own_ratio = median_of(platform, game, &Samples::peak_less_own_kib) /
+                                      median_of(platform, widgets, &Samples::peak_less_own_kib);
         const bool met = time_ratio <= 1.0 && memory_ratio <= 1.0;
         all_met = all_met && met;
-        std::printf("%-10s %7.1f %7.1f %7.1f %7.1f %7.3f   %6.1f %6.1f %6.3f  %s\n", platform.c_str(),
+        std::printf("%-10s %7.1f %7.1f %7.1f %7.1f %7.3f   %6.1f %6.1f %6.3f %8.0f %8.3f  %s\n", platform.c_str(),
                     median_of(platform, bare, &Samples::paint_ms), median_of(platform, label, &Samples::paint_ms),
                     widgets_paint, game_paint, time_ratio, widgets_peak, game_peak, memory_ratio,
+                    median_resident(platform, game, &ResidentMemory::program_file), less_own_ratio,
                     met ? "goals met" : "GOAL MISSED");
     }
     if (!instructions.empty()) {
@@ -269,6 +335,11 @@ bool report_ratios()
                         met ? "goal met" : "GOAL MISSED");
         }
     }
+    std::printf("own KiB: the game's program file resident at its first paint (code and data; the yardstick's, "
+                "with no game\nbehind it, %.0f KiB): the kernel maps a program's pages in 64 KiB blocks around each "
+                "one run, so most\nof it is resident. less own: the peak memory's ratio with each program's own "
+                "file set aside\n",
+                median_resident("offscreen", widgets, &ResidentMemory::program_file));
     std::printf("goals, game to the window with the same widgets and captions: instructions <= 1.02, "
                 "start-up time <= 1.00, peak memory <= 1.00\n");
     return all_met;
@@ -296,6 +367,7 @@ int main(int argc, char* argv[])
         std::printf("instruction counts failed: %s\n", failure.what());
         instructions.clear();
     }
+    report_resident();
     const bool met = report_ratios();
     virtual_display.reset();
     working_folder.reset();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The read of "countries.txt" on a thread of its own, which the caller can wait for and stop.
 #pragma once
 
 #include "game_state.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt": the file as a byte source, the skip of name lines, the number
+// tokens and their syntax, and the fifty records read into the state.
 #include "country_data_file.h"
 
 #include "file_errors.h"
@@ -29,9 +31,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr unsigned char end_of_data_mark = 26;
-constexpr unsigned char line_feed = 10;
 
 bool is_blank(unsigned char byte) { return byte <= 32 && byte != end_of_data_mark; }
 

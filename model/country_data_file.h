@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt" over any source of bytes, and the syntax of its number tokens.
 #pragma once
 
 #include "game_state.h"
@@ -60,8 +61,8 @@ void load_country_data(GameState& state, ByteSource& source);
 // Raises the overflow failure for a value too large for a double.
 std::optional<double> parse_number_token(std::string_view token);
 
-// The same through std::from_chars alone, without the shortcut for usual tokens; the two agree
-// on every token.
+// The same without the shortcut for usual tokens, every value read by nearest_double
+// (std::from_chars, or the C library where that rounds twice); the two agree on every token.
 std::optional<double> parse_number_token_exactly(std::string_view token);
 
 } // namespace quorvane

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The software extended type's operations on MPFR, and the rounding, division and failures of
+// the game's extended expressions.
 #include "extended_math.h"
 
 #include "game_error.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The extended-precision type of the game's expressions (long double or a software type on MPFR)
+// and its roundings to doubles and integers.
 #pragma once
 
 #include <cfloat>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The hidden names of an export's new files, and the sweep of those that programs now gone left.
 #pragma once
 
 #include <sys/types.h>

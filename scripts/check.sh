@@ -2,12 +2,14 @@
 # Builds and runs every test twice, as an optimised build (with the benchmarks, so that they keep
 # building) and under AddressSanitizer with UndefinedBehaviorSanitizer, and the model tests with
 # the software extended type; then builds the Debian package twice with dpkg-buildpackage and
-# compares the two; run as root, it also runs the model tests as an unprivileged user. Then it
-# runs the two fuzz targets for a bounded time and replays what they found under
-# UndefinedBehaviorSanitizer, and the differential one (long double against the software type);
-# runs the model tests under two emulated x86-64 processors, one with AVX2 and one with SSE2
-# only; cross-builds the model tests for arm64, armhf, i386 and s390x and runs them under qemu;
-# runs clang-tidy on the game's code and checks that the code keeps its format.
+# compares the two; run as root, it also builds the source package in a clean Debian 12 chroot
+# (with lintian, piuparts and autopkgtest) and runs the model tests as an unprivileged user; it
+# runs the soak of the sanitizer build. Then it runs the two fuzz targets for a bounded time and
+# replays what they found under UndefinedBehaviorSanitizer, and the differential one (long double
+# against the software type); runs the model tests under two emulated x86-64 processors, one with
+# AVX2 and one with SSE2 only; cross-builds the model tests for arm64, armhf, i386 and s390x and
+# runs them under qemu; runs clang-tidy on the game's code and checks that the code keeps its
+# format.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-dependencies.sh" test

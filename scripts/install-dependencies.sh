@@ -27,7 +27,7 @@ control=$top/debian/control
 check_tools=(libbenchmark-dev clang libclang-rt-14-dev clang-format clang-tidy git xvfb openbox fluxbox libx11-dev
              desktop-file-utils appstream appstream-compose libglib2.0-bin dpkg-dev lintian
              debootstrap piuparts autopkgtest
-             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils libmpfr-dev
+             dbus-daemon at-spi2-core gir1.2-atspi-2.0 python3-gi x11-utils
              python3 xdotool wmctrl imagemagick orca speech-dispatcher locales procps
              kwin-x11 kwin-style-breeze libgl1-mesa-dri mutter fvwm icewm xfwm4 metacity)
 # The cross builds of the model tests, run under qemu-user, from an amd64 machine: the cross
@@ -133,8 +133,7 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 # Architectures the packages are named for (as "name:arch") that dpkg does not know yet.
-native_architecture=$(dpkg --print-architecture 2>/dev/null || echo unknown)
-known_architectures=" $native_architecture $(dpkg --print-foreign-architectures 2>/dev/null | tr '\n' ' ')"
+known_architectures=" $host_architecture $(dpkg --print-foreign-architectures 2>/dev/null | tr '\n' ' ')"
 new_architectures=()
 for package in "${missing[@]}"; do
   architecture=${package##*:}

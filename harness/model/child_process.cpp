@@ -152,29 +152,38 @@ ChildProcess::~ChildProcess()
 
 bool ChildProcess::wait_for_line(const std::string& line, Clock::time_point deadline)
 {
+    for (;;) {
+        const std::optional<std::string> got = next_line(deadline);
+        if (!got)
+            return false;
+        if (*got == line)
+            return true;
+    }
+}
+
+std::optional<std::string> ChildProcess::next_line(Clock::time_point deadline)
+{
     if (stdout_read_ < 0)
         throw std::logic_error("the child's output is not captured");
     for (;;) {
         const std::size_t end = pending_output_.find('\n');
         if (end != std::string::npos) {
-            const std::string got = pending_output_.substr(0, end);
+            std::string got = pending_output_.substr(0, end);
             pending_output_.erase(0, end + 1);
-            if (got == line)
-                return true;
-            continue;
+            return got;
         }
         pollfd watch{stdout_read_, POLLIN, 0};
         const int ready = poll(&watch, 1, milliseconds_until(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
-            return false;
+            return std::nullopt;
         char buffer[4096];
         const ssize_t count = read(stdout_read_, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return false;
+            return std::nullopt;
         pending_output_.append(buffer, static_cast<std::size_t>(count));
     }
 }

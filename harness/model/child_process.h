@@ -56,6 +56,10 @@ public:
     // output ends or the deadline passes (false).
     bool wait_for_line(const std::string& line, Clock::time_point deadline);
 
+    // The child's next line of standard output, without its line end; empty if the output
+    // ends or the deadline passes first.
+    std::optional<std::string> next_line(Clock::time_point deadline);
+
     // The child's exit once it has happened by the deadline; empty if it is still running.
     std::optional<ChildExit> wait_for_exit(Clock::time_point deadline);
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A FIFO that a thread of the test feeds, endlessly or falling silent.
 #pragma once
 
 #include <atomic>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Counts of a run's draws, in ranges of seeds or by the pair of countries each cycle draws, by
-// the generator's jump of 2^16 draws: it leaves
-// the lower half of a seed as it is and moves the upper half on by a step that depends only on
-// that lower half. The draws 2^16 apart then form, in 16 bits, a sequence that moves on by
-// additions, and a vector of 16-bit lanes tests many of them at once.
+// the generator's jump of 2^16 draws: it leaves the lower half of a seed as it is and moves the
+// upper half on by a step that depends only on that lower half. The draws 2^16 apart then form,
+// in 16 bits, a sequence that moves on by additions, and a vector of 16-bit lanes tests many of
+// them at once.
 #include "simd/draw_counts.h"
 
 #include "game_state.h"

@@ -26,8 +26,7 @@ struct DrawCounts {
 // For each range, how many of the draws of `cycles` cycles of two draws (0 <= cycles <= 2^30)
 // from `seed` leave the generator's seed in it; the counts are added to `counts`, one per
 // range. Ranges with the same `from`, given one after the other, are counted together at less
-// cost. With vectors of the given width, at most widest_vectors(): AVX-512 goes as AVX2, since
-// no processor that the tests here can run or emulate has it.
+// cost. With vectors of the given width, at most widest_vectors().
 void count_draws_in_ranges(std::uint32_t seed, std::int64_t cycles, std::span<const SeedRange> ranges,
                            std::span<DrawCounts> counts, VectorWidth width);
 

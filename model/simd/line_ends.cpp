@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The search for a line's end in 16 bytes at a time where no wider vectors are asked for, and in
 // 32 with AVX2.
-#include "line_ends.h"
+#include "simd/line_ends.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,9 +13,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr unsigned char end_of_data_mark = 26;
-constexpr unsigned char line_feed = 10;
 
 // Line feed (10) and end-of-data mark (26) differ only in bit 4: clearing it finds both with one
 // comparison.
@@ -103,7 +100,6 @@ std::size_t line_end_16(std::span<const unsigned char> bytes)
 std::size_t line_end(std::span<const unsigned char> bytes, VectorWidth width)
 {
 #if defined(__x86_64__)
-    // AVX-512's processors all have AVX2, and the C library's memchr reads 32 bytes at once on them too.
     if (width >= VectorWidth::avx2)
         return line_end_32(bytes);
 #endif

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "vector_width.h"
+// The widest vectors of this processor, from the instruction sets it reports.
+#include "simd/vector_width.h"
 
 namespace quorvane {
 
 VectorWidth widest_vectors()
 {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-        __builtin_cpu_supports("avx512vbmi") != 0)
-        return VectorWidth::avx512;
     if (__builtin_cpu_supports("avx2") != 0)
         return VectorWidth::avx2;
 #endif

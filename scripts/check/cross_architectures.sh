@@ -46,7 +46,8 @@ elapsed() { echo "$((SECONDS - $1))s"; }
 # cannot be installed beside this machine's C library. apt runs with its own lists and
 # architecture in the cache, so that nothing of the machine's package state changes.
 unpack_libraries() {
-  local arch=$1 multiarch=$2 root=$cache/$arch
+  local arch=$1 multiarch=$2
+  local root=$cache/$arch
   [ -f "$root/unpacked" ] && return 0
   rm -rf "$root"
   mkdir -p "$root/apt/lists/partial" "$root/apt/cache/archives/partial" "$root/debs" "$root/sysroot"

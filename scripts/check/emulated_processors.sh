@@ -3,8 +3,8 @@
 # that this machine may not be: one with AVX2 and no AVX-512 (Haswell), and one with SSE2 and no
 # AVX (qemu64), so that the model's vector code runs at the widths those processors choose.
 # First it checks that the model chooses the widths it should under each; then it runs every
-# test on its own, side by side. qemu's user mode has no AVX-512: the AVX-512 paths run only on
-# a processor that has it, in the tests of the optimised build.
+# test on its own, side by side. Those two widths are all the model's vector code has: a
+# processor with AVX-512 takes the AVX2 code.
 # Usage: emulated_processors.sh [JOBS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
+// The reader of "countries.txt": records, line ends, malformed files, system failures, FIFOs,
+// name lines of every length and files cut into blocks of every size.
 #include "block_sources.h"
 #include "child_process.h"
 #include "country_data_file.h"
 #include "country_file_fixture.h"
 #include "game_error.h"
+#include "guarded_bytes.h"
 #include "messages.h"
 #include "temporary_folder.h"
 
@@ -381,6 +384,23 @@ TEST_F(CountryFileLoad, aSourceInMemoryReadsAsTheFileWouldWhateverItsBlocks)
     EXPECT_EQ(failing.countries_datas[1][2], 2.0);
 }
 
+// A file of a few dozen bytes that ends right before an unreadable page, its last number at its
+// very end: the bytes classified at once, and the word read after each token, stay within it.
+TEST_F(CountryFileLoad, aFileEndingAtAnUnreadablePageIsReadWithinItsBytes)
+{
+    GuardedBytes memory(128);
+    for (std::size_t length = 56; length <= 80; ++length) {
+        std::string text = "Pays\n" + twelve(101);
+        text.insert(text.rfind(' '), length - text.size(), ' ');
+        const std::span<const unsigned char> bytes = memory.at_the_end(text);
+        MemorySource source({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        GameState s = marked_state();
+        load_country_data(s, source);
+        expect_numbered(s, 1, 1);
+        EXPECT_EQ(s.countries_datas[2][1], 0) << length << " bytes";
+    }
+}
+
 // The figures' bits, so that a comparison also tells 0 from -0.
 std::vector<std::uint64_t> figure_bits(const GameState& s)
 {
@@ -472,6 +492,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ""},
             BlockCase{"tokenCutAfterSixtyFourBytes",
                       "Pays 1\n" + sixty_four_ones + "222222 3\n",
+                      {std::stod(sixty_four_ones), 222222, 3, 0},
+                      ""},
+            // With blocks of 63, the second block holds only the first 63 bytes of the token.
+            BlockCase{"tokenCutAfterSixtyFourBytesFillingABlock",
+                      std::string(62, 'P') + "\n" + sixty_four_ones + "222222 3\n",
                       {std::stod(sixty_four_ones), 222222, 3, 0},
                       ""},
             BlockCase{"sixtyFiveDigitsEndTheFile",

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The search for a line's end at every vector width this processor runs, against a plain scan
 // byte by byte.
+#include "guarded_bytes.h"
 #include "simd/line_ends.h"
 #include "vector_widths.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <span>
-#include <stdexcept>
 #include <string>
 
 using namespace quorvane;
@@ -27,36 +24,6 @@ std::size_t line_end_byte_by_byte(std::span<const unsigned char> bytes)
     }
     return bytes.size();
 }
-
-// Pages whose last bytes hold what a test puts there, followed by a page that may not be read,
-// so that a scan reading past the end of its bytes crashes instead of passing.
-class GuardedBytes {
-public:
-    explicit GuardedBytes(std::size_t capacity)
-        : page_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))), size_((capacity + page_ - 1) / page_ * page_),
-          base_(static_cast<unsigned char*>(
-              ::mmap(nullptr, size_ + page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
-    {
-        if (base_ == MAP_FAILED || ::mprotect(base_ + size_, page_, PROT_NONE) != 0)
-            throw std::runtime_error("no guarded pages");
-    }
-    ~GuardedBytes() { ::munmap(base_, size_ + page_); }
-    GuardedBytes(const GuardedBytes&) = delete;
-    GuardedBytes& operator=(const GuardedBytes&) = delete;
-
-    // `bytes` placed so that they end where the readable pages end.
-    std::span<const unsigned char> at_the_end(const std::string& bytes)
-    {
-        unsigned char* const start = base_ + size_ - bytes.size();
-        std::copy(bytes.begin(), bytes.end(), start);
-        return {start, bytes.size()};
-    }
-
-private:
-    std::size_t page_;
-    std::size_t size_;
-    unsigned char* base_;
-};
 
 // Every byte but the two that end a line, those next to them in value or in bit pattern first.
 std::string filler()

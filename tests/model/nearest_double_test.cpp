@@ -5,12 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -55,7 +54,7 @@ const std::vector<const char*> every_kind = {
     "1",      "-1",        "12.5e3",    "1.e5",  ".5",    "5.",       "1e",     "1e+",        "1e-",
     "1e+5x",  "2e-5",      "1E5",       "0x1p3", "",      ".",        "e5",     "-",          "+1",
     " 1",     "inf",       "-infinity", "nan",   "1e400", "-1e400",   "1e-400", "1e-310",     "2e-324",
-    "3e-324", "1e1000000", "1.8e308",   "00012", "1,5",   "12.34.56", "1e0001", "3620143e21",
+    "3e-324", "1e1000000", "1.8e308",   "00012", "1,5",   "12.34.56", "1e0001", "3620143e21", "0",
 };
 
 TEST(NearestDoubleTest, theCLibraryReadsAsFromChars)
@@ -67,7 +66,11 @@ TEST(NearestDoubleTest, theCLibraryReadsAsFromChars)
         double expected = 7.0;
         double actual = 7.0;
         const auto want = std::from_chars(text, last, expected, std::chars_format::general);
+        // A range error that an earlier call left in errno is not this reading's, and errno is
+        // given back as the caller left it.
+        errno = ERANGE;
         const auto got = quorvane::nearest_double_by_c_library(text, last, actual);
+        EXPECT_EQ(errno, ERANGE) << '"' << text << '"';
         EXPECT_EQ(got.ec, want.ec) << '"' << text << '"';
         EXPECT_EQ(got.ptr - text, want.ptr - text) << '"' << text << '"';
         if (want.ec == std::errc()) {

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+// The number tokens of the country file: valid and malformed tokens, signs, overflow, and the
+// shortcut for usual tokens against std::from_chars.
 #include "country_data_file.h"
 #include "game_error.h"
 #include "messages.h"
@@ -67,7 +69,9 @@ TEST(NumberSyntax, negativeZeroKeepsItsSign)
 TEST(NumberSyntax, valuesTooLargeForADoubleOverflow)
 {
     for (const char* token :
-         {"1e309", "-1e309", "1.8e308", "99999999999999999999e300", "1e99999999999999999999", "0.001e312"}) {
+         {"1e309", "-1e309", "1.8e308", "99999999999999999999e300", "1e99999999999999999999", "0.001e312",
+          // Exponents past 2^63 and 2^64, which a 64-bit count would wrap to a negative or a small power.
+          "1e10000000000000000000", "1e18446744073709551617"}) {
         try {
             parse_number_token(token);
             ADD_FAILURE() << token << " did not fail";

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Prints the widest vectors the model chooses on this processor ("none", "avx2" or "avx512"),
+// Prints the widest vectors the model chooses on this processor ("none" or "avx2"),
 // so that a check run under an emulated processor can tell which paths it ran.
 #include "simd/vector_width.h"
 
@@ -8,9 +8,6 @@
 int main()
 {
     switch (quorvane::widest_vectors()) {
-    case quorvane::VectorWidth::avx512:
-        std::puts("avx512");
-        break;
     case quorvane::VectorWidth::avx2:
         std::puts("avx2");
         break;

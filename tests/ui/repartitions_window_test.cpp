@@ -22,7 +22,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {

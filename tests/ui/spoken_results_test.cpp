@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The sentences a screen reader hears after each operation, from the panels' lines.
 #include "spoken_results.h"
 
 #include <QTest>

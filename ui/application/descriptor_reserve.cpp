@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The reserve of descriptors on /dev/null, and the count of those the start-up needs free.
 #include "descriptor_reserve.h"
 
 #include <fcntl.h>

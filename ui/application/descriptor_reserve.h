@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The descriptors kept back from start-up so that a failure box can show with none left.
 #pragma once
 
 #include <QString>

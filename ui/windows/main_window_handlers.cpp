@@ -63,7 +63,8 @@ void TForm1::Button6Click(QObject*) {}
 void TForm1::Button7Click(QObject*) {}
 void TForm1::Button8Click(QObject*) {}
 
-void TForm1::select_country_of(const QAction* item)
+// One copy that the fifty country handlers jump to, rather than fifty inlined copies.
+[[gnu::noinline]] void TForm1::select_country_of(const QAction* item)
 {
     run_operation(Operation::select_country, {.country = item->data().toInt()});
 }

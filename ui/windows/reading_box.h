@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The window's files: "countries.txt" read on a thread of its own behind a progress box.
 #pragma once
 
 #include "game_files.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A sentence said to a screen reader through a notification of the window's.
 #include "screen_reader_notice.h"
 
 #include <QAccessible>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// A sentence said to a screen reader without moving the focus.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The sentence said after an operation, made from the lines it left in the panels.
 #include "spoken_results.h"
 
 using quorvane::Operation;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+// The short French sentence a screen reader hears after each operation.
 #pragma once
 
 #include "operation.h"

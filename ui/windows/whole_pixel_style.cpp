@@ -13,7 +13,6 @@
 #include <QStyleOption>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
