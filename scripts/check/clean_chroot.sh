@@ -184,7 +184,9 @@ run_lintian() {
         "$results/$dsc" "$results/$changes" >"$work/lintian.out" 2>&1 || status=$?
     cat "$work/lintian.out"
     [ "$status" -eq 0 ] || return "$status"
-    awk '/^[IPX]: / { print $3 }' "$work/lintian.out" | sort -u | while read -r tag; do
+    # "I: quorvane: tag …" for a binary package, "I: quorvane source: tag …" for the source.
+    awk '/^[IPX]: / { for (i = 2; i < NF; i++) if ($i ~ /:$/) { print $(i + 1); break } }' "$work/lintian.out" |
+        sort -u | while read -r tag; do
         grep -qF -- "\`$tag\`" "$top/docs/packaging.md" || { echo "docs/packaging.md does not explain lintian's $tag"; exit 1; }
     done
 }

@@ -17,8 +17,9 @@ if [ "${1:-}" = -j ]; then
 fi
 [ $# -gt 0 ] || { echo "usage: $0 [-j JOBS] ARCH..." >&2; exit 2; }
 games=${QUORVANE_CROSS_GAMES:-400}
-# MPFR and GMP taken from an architecture's .deb files, kept between runs, outside the build tree.
-cache=${QUORVANE_CROSS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane/cross}
+# MPFR and GMP taken from an architecture's .deb files, kept between runs, outside the build tree
+# (in it where a CI job gives no HOME).
+cache=${QUORVANE_CROSS_CACHE:-${XDG_CACHE_HOME:-${HOME:-$top/build}/.cache}/quorvane/cross}
 data=$top/data/countries.txt
 
 # What each architecture needs: GNU triplet, the folder of its libraries under /usr/lib, the

@@ -289,8 +289,10 @@ def main(game_program, countries, transcript_path):
             with open(transcript_path, "w", encoding="utf-8") as out:
                 out.write(text)
         print(text)
-        # Orca's whole log stays for a look after a failure.
-        with open(os.path.join(tempfile.gettempdir(), "quorvane-orca-last.log"), "w", encoding="utf-8") as log:
+        # Orca's whole log stays for a look after a failure, in the folder the test runs in (the
+        # build's, under CTest): a fixed name in the shared temporary folder would be another
+        # account's file after its run, or a link planted there.
+        with open("orca-last.log", "w", encoding="utf-8") as log:
             log.write(log_text())
         shutil.rmtree(scratch, ignore_errors=True)
     return 1 if failures else 0
